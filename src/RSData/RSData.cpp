@@ -1,0 +1,99 @@
+#include "RSData.h"
+
+#include "Dialogs.h"
+
+#include <utility>
+
+namespace {
+
+bool IsUnreserved(unsigned char Byte) {
+    return (Byte >= 'A' && Byte <= 'Z') || (Byte >= 'a' && Byte <= 'z') ||
+           (Byte >= '0' && Byte <= '9') || Byte == '-' || Byte == '.' || Byte == '_' ||
+           Byte == '~';
+}
+
+// Every byte outside the unreserved set of URIs becomes %XX (uppercase hex), so
+// no name can change the shape of the request line.
+std::string PercentEncode(const std::string& Text) {
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    std::string Encoded;
+    Encoded.reserve(Text.size() * 3);
+    for (unsigned char Byte : Text) {
+        if (IsUnreserved(Byte)) {
+            Encoded += static_cast<char>(Byte);
+        } else {
+            Encoded += '%';
+            Encoded += Hex[Byte >> 4];
+            Encoded += Hex[Byte & 0x0F];
+        }
+    }
+    return Encoded;
+}
+
+} // namespace
+
+THiscoresEndpoint THiscoresEndpoint::Production() {
+    return {THiscores::HiscoresHost, THiscores::HiscoresPort, TNetLimits{}};
+}
+
+THiscores::THiscores() : THiscores(THiscoresEndpoint::Production()) {}
+
+THiscores::THiscores(THiscoresEndpoint Endpoint) : FEndpoint(std::move(Endpoint)) {}
+
+THiscores::~THiscores() = default;
+
+void THiscores::SetHiscoresURL(const std::string& Value) {
+    if (Value.empty()) {
+        ShowMessage("Hiscores URL must be a valid string!");
+        return;
+    }
+    FURL = Value;
+}
+
+std::string THiscores::RequestLine(const std::string& Username) const {
+    return "GET " + FURL + PercentEncode(Username) + " HTTP/1.1";
+}
+
+bool THiscores::FetchHiscores(const std::string& Username) {
+    Data.Count = 0;
+    Data.Username = Username;
+    FIndex = 0;
+    Data.Rows.clear();
+
+    // Replacing the previous client closes its connection.
+    FClient = std::make_unique<TTcpClient>(FEndpoint.Limits);
+    FClient->SetRemoteHost(FEndpoint.Host);
+    FClient->SetRemotePort(FEndpoint.Port);
+    FClient->Connect();
+    if (!FClient->Connected())
+        return false;
+
+    // A failing send is not fatal: whatever the server answers is still read.
+    FClient->SendLn(RequestLine(Username), LineEnd);
+    FClient->SendLn(std::string("Host: ") + HiscoresHost, LineEnd);
+    FClient->SendLn("", LineEnd);
+
+    ExtractRows(FClient->ReceiveLn(ReplyDelimiter));
+    return true;
+}
+
+void THiscores::ExtractRows(std::string Reply) {
+    FRegex = std::make_unique<TRegExpr>();
+    FRegex->SetModifier('i', true);
+    FRegex->SetModifier('m', true);
+    FRegex->SetModifier('g', true);
+    FRegex->SetExpression(RowPattern);
+    for (bool Found = FRegex->Exec(std::move(Reply)); Found; Found = FRegex->ExecNext())
+        AddRow(FRegex->Match(1), FRegex->Match(2), FRegex->Match(3), FRegex->Match(4));
+}
+
+void THiscores::AddRow(std::string Skill, std::string Rank, std::string Level, std::string Exp) {
+    Data.Rows.resize(static_cast<std::size_t>(FIndex) + 1);
+    RawHSDat& Row = Data.Rows[static_cast<std::size_t>(FIndex)];
+    Row.Skill = std::move(Skill);
+    Row.Rank = std::move(Rank);
+    Row.Level = std::move(Level);
+    Row.Exp = std::move(Exp);
+    ++Data.Count;
+    ++FIndex;
+}

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "HiscoresConfig.h"
+#include "NetLimits.h"
+#include "TRegExpr.h"
+#include "TTcpClient.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// One row of a player's hiscore table, each text exactly as the page has it.
+struct RawHSDat {
+    std::string Skill;
+    std::string Rank;
+    std::string Level;
+    std::string Exp;
+};
+
+// The result of the latest lookup. After every lookup Count == Rows.size().
+struct HiscoreData {
+    std::string Username; // as passed to the lookup, not encoded
+    std::vector<RawHSDat> Rows;
+    std::int32_t Count = 0;
+};
+
+// Where a THiscores connects and how long it waits. The window always uses
+// Production(); tests point a component at a loopback server with short limits.
+struct THiscoresEndpoint {
+    std::string Host;
+    std::string Port;
+    TNetLimits Limits;
+
+    static THiscoresEndpoint Production();
+};
+
+// Looks up one player on the hiscore web service: a hand-written HTTP/1.1 GET
+// over a blocking TCP connection, the raw reply read up to the first "</html>",
+// and the rows of the hiscore table extracted with one regular expression.
+class THiscores {
+public:
+    static constexpr const char* HiscoresHost = TALLYBROOK_HISCORES_HOST;
+    static constexpr const char* HiscoresPort = "80";
+    static constexpr const char* LineEnd = "\r\n";
+    static constexpr const char* ReplyDelimiter = "</html>";
+    // The tail of one table row: a cell ending in a link, then three
+    // right-aligned cells. Groups 1-4 give Skill, Rank, Level and Exp.
+    static constexpr const char* RowPattern =
+        R"(">([^<]+?)</a></td> <td align="right">([^<]+?)</td> <td align="right">([^<]+?)</td> <td align="right">([^<]+?)</td>)";
+
+    THiscores();
+    explicit THiscores(THiscoresEndpoint Endpoint);
+    ~THiscores();
+    THiscores(const THiscores&) = delete;
+    THiscores& operator=(const THiscores&) = delete;
+
+    // Returns false when no connection was made (Data then holds no rows);
+    // otherwise the reply has been read and its rows are in Data, maybe none.
+    // Raises nothing of its own; allocation failures pass through.
+    bool FetchHiscores(const std::string& Username);
+
+    const std::string& HiscoresURL() const { return FURL; }
+    // Stores a non-empty Value; an empty one is refused with a message box and
+    // the old value stays.
+    void SetHiscoresURL(const std::string& Value);
+
+    HiscoreData Data;
+
+private:
+    std::string RequestLine(const std::string& Username) const;
+    void ExtractRows(std::string Reply);
+    void AddRow(std::string Skill, std::string Rank, std::string Level, std::string Exp);
+
+    THiscoresEndpoint FEndpoint;
+    std::unique_ptr<TTcpClient> FClient;
+    std::unique_ptr<TRegExpr> FRegex;
+    std::int32_t FIndex = 0;
+    std::string FURL;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+
+// Every limit of the network layer lives here. A lookup blocks the window, so
+// nothing a server does (or fails to do) may hold it longer than these.
+struct TNetLimits {
+    // A connect that has not completed by then has failed.
+    static constexpr std::chrono::milliseconds DefaultConnectTimeout{10'000};
+    // A receive that gets no byte for this long has failed.
+    static constexpr std::chrono::milliseconds DefaultIdleTimeout{10'000};
+    // A receive still short of its delimiter this long after it began has failed,
+    // so a server that drips one byte at a time cannot hold the caller either.
+    static constexpr std::chrono::milliseconds DefaultOverallTimeout{30'000};
+    // A reply that reaches this size ends as if the server had closed.
+    static constexpr std::size_t DefaultMaxReplyBytes = 16 * 1024 * 1024;
+    // Most bytes taken off the socket by one read.
+    static constexpr std::size_t ReadChunkBytes = 256 * 1024;
+
+    std::chrono::milliseconds ConnectTimeout = DefaultConnectTimeout;
+    std::chrono::milliseconds IdleTimeout = DefaultIdleTimeout;
+    std::chrono::milliseconds OverallTimeout = DefaultOverallTimeout;
+    std::size_t MaxReplyBytes = DefaultMaxReplyBytes;
+};

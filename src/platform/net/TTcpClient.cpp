@@ -1,0 +1,242 @@
+#include "TTcpClient.h"
+
+#include <arpa/inet.h>
+#include <cctype>
+#include <cerrno>
+#include <charconv>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+namespace {
+
+// Milliseconds left until Deadline, rounded up so that a poll never spins.
+int MillisecondsUntil(Clock::time_point Deadline) {
+    auto Left = std::chrono::ceil<milliseconds>(Deadline - Clock::now()).count();
+    return Left > 0 ? static_cast<int>(Left) : 0;
+}
+
+// poll() on one descriptor, retried on EINTR with the time that is left.
+// Returns 1 when ready, 0 on time-out, -1 on failure (errno set).
+int PollOne(int Socket, short Events, Clock::time_point Deadline) {
+    for (;;) {
+        pollfd Entry{Socket, Events, 0};
+        int Ready = ::poll(&Entry, 1, MillisecondsUntil(Deadline));
+        if (Ready >= 0 || errno != EINTR)
+            return Ready;
+    }
+}
+
+bool SetBlocking(int Socket, bool Blocking) {
+    int Flags = ::fcntl(Socket, F_GETFL);
+    if (Flags < 0)
+        return false;
+    Flags = Blocking ? (Flags & ~O_NONBLOCK) : (Flags | O_NONBLOCK);
+    return ::fcntl(Socket, F_SETFL, Flags) == 0;
+}
+
+} // namespace
+
+TTcpClient::TTcpClient(TNetLimits Limits) : FLimits(Limits) {}
+
+TTcpClient::~TTcpClient() { Close(); }
+
+void TTcpClient::Close() {
+    if (FSocket >= 0)
+        ::close(FSocket);
+    FSocket = -1;
+}
+
+void TTcpClient::ReportError(int SocketError) {
+    if (OnError)
+        OnError(*this, SocketError);
+}
+
+bool TTcpClient::ResolvePort(unsigned short& Port) {
+    servent Entry{};
+    servent* Found = nullptr;
+    char Buffer[1024];
+    if (::getservbyname_r(FRemotePort.c_str(), "tcp", &Entry, Buffer, sizeof Buffer, &Found) == 0 &&
+        Found) {
+        Port = ntohs(static_cast<unsigned short>(Found->s_port));
+        return true;
+    }
+    unsigned Value = 0;
+    const char* End = FRemotePort.data() + FRemotePort.size();
+    auto [Stop, Error] = std::from_chars(FRemotePort.data(), End, Value);
+    if (FRemotePort.empty() || Error != std::errc{} || Stop != End || Value == 0 || Value > 65535) {
+        ReportError(EINVAL);
+        return false;
+    }
+    Port = static_cast<unsigned short>(Value);
+    return true;
+}
+
+bool TTcpClient::ResolveRemote(sockaddr_in& Address) {
+    Address = {};
+    Address.sin_family = AF_INET;
+    if (!ResolvePort(Address.sin_port))
+        return false;
+    Address.sin_port = htons(Address.sin_port);
+
+    if (!FRemoteHost.empty() && std::isdigit(static_cast<unsigned char>(FRemoteHost[0]))) {
+        if (::inet_pton(AF_INET, FRemoteHost.c_str(), &Address.sin_addr) == 1)
+            return true;
+        ReportError(EADDRNOTAVAIL);
+        return false;
+    }
+
+    addrinfo Hints{};
+    Hints.ai_family = AF_INET;
+    Hints.ai_socktype = SOCK_STREAM;
+    addrinfo* Found = nullptr;
+    if (FRemoteHost.empty() || ::getaddrinfo(FRemoteHost.c_str(), nullptr, &Hints, &Found) != 0 ||
+        !Found) {
+        ReportError(EHOSTUNREACH);
+        return false;
+    }
+    Address.sin_addr = reinterpret_cast<const sockaddr_in*>(Found->ai_addr)->sin_addr;
+    ::freeaddrinfo(Found);
+    return true;
+}
+
+bool TTcpClient::WaitUntilConnected(milliseconds Timeout) {
+    int Ready = PollOne(FSocket, POLLOUT, Clock::now() + Timeout);
+    if (Ready <= 0) {
+        ReportError(Ready == 0 ? ETIMEDOUT : errno);
+        return false;
+    }
+    int Error = 0;
+    socklen_t Length = sizeof Error;
+    if (::getsockopt(FSocket, SOL_SOCKET, SO_ERROR, &Error, &Length) != 0)
+        Error = errno;
+    if (Error != 0) {
+        ReportError(Error);
+        return false;
+    }
+    return true;
+}
+
+void TTcpClient::Connect() {
+    Close();
+    sockaddr_in Address;
+    if (!ResolveRemote(Address))
+        return;
+
+    FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (FSocket < 0) {
+        ReportError(errno);
+        return;
+    }
+    bool Done = ::connect(FSocket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0;
+    if (!Done && errno != EINPROGRESS)
+        ReportError(errno);
+    else if (!Done)
+        Done = WaitUntilConnected(FLimits.ConnectTimeout);
+    // Small request lines must leave at once, not wait for the ACK of the previous one.
+    int NoDelay = 1;
+    if (Done && (!SetBlocking(FSocket, true) ||
+                 ::setsockopt(FSocket, IPPROTO_TCP, TCP_NODELAY, &NoDelay, sizeof NoDelay) != 0)) {
+        ReportError(errno);
+        Done = false;
+    }
+    if (!Done)
+        Close();
+}
+
+long TTcpClient::SendLn(std::string_view Text, std::string_view Eol) {
+    if (!Connected()) {
+        ReportError(ENOTCONN);
+        return -1;
+    }
+    std::string Line;
+    Line.reserve(Text.size() + Eol.size());
+    Line.append(Text).append(Eol);
+
+    std::size_t Sent = 0;
+    while (Sent < Line.size()) {
+        // MSG_NOSIGNAL: a peer that has closed must not kill the process with SIGPIPE.
+        ssize_t Written = ::send(FSocket, Line.data() + Sent, Line.size() - Sent, MSG_NOSIGNAL);
+        if (Written < 0 && errno == EINTR)
+            continue;
+        if (Written < 0) {
+            ReportError(errno);
+            return -1;
+        }
+        Sent += static_cast<std::size_t>(Written);
+    }
+    return static_cast<long>(Sent);
+}
+
+bool TTcpClient::Discard(std::size_t Count) {
+    while (Count > 0) {
+        // On TCP, MSG_TRUNC drops the bytes without copying them anywhere.
+        ssize_t Dropped = ::recv(FSocket, nullptr, Count, MSG_TRUNC);
+        if (Dropped < 0 && errno == EINTR)
+            continue;
+        if (Dropped <= 0) {
+            ReportError(Dropped < 0 ? errno : ECONNRESET);
+            return false;
+        }
+        Count -= static_cast<std::size_t>(Dropped);
+    }
+    return true;
+}
+
+std::string TTcpClient::ReceiveLn(std::string_view Delimiter) {
+    std::string Received;
+    if (!Connected()) {
+        ReportError(ENOTCONN);
+        return Received;
+    }
+    if (Delimiter.empty())
+        return Received;
+    const auto OverallDeadline = Clock::now() + FLimits.OverallTimeout;
+    for (;;) {
+        if (Received.size() >= FLimits.MaxReplyBytes)
+            return Received;
+        auto Deadline = std::min(OverallDeadline, Clock::now() + FLimits.IdleTimeout);
+        int Ready = PollOne(FSocket, POLLIN, Deadline);
+        if (Ready <= 0) {
+            ReportError(Ready == 0 ? ETIMEDOUT : errno);
+            return Received;
+        }
+
+        // Peek first, so that bytes after the delimiter stay on the connection.
+        const std::size_t Before = Received.size();
+        const std::size_t Room = std::min(TNetLimits::ReadChunkBytes, FLimits.MaxReplyBytes - Before);
+        Received.resize(Before + Room);
+        ssize_t Peeked = ::recv(FSocket, Received.data() + Before, Room, MSG_PEEK);
+        if (Peeked < 0 && errno == EINTR) {
+            Received.resize(Before);
+            continue;
+        }
+        if (Peeked <= 0) {
+            if (Peeked < 0)
+                ReportError(errno);
+            Received.resize(Before);
+            return Received;
+        }
+        Received.resize(Before + static_cast<std::size_t>(Peeked));
+
+        // The delimiter may straddle the previous read: look back far enough for it.
+        const std::size_t SearchFrom = Before >= Delimiter.size() ? Before - Delimiter.size() + 1 : 0;
+        const std::size_t Found = std::string_view(Received).find(Delimiter, SearchFrom);
+        if (Found != std::string_view::npos) {
+            Discard(Found + Delimiter.size() - Before);
+            Received.resize(Found);
+            return Received;
+        }
+        if (!Discard(static_cast<std::size_t>(Peeked))) {
+            Received.resize(Before);
+            return Received;
+        }
+    }
+}

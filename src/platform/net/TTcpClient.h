@@ -1,0 +1,60 @@
+#pragma once
+
+#include "NetLimits.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+// A blocking IPv4 TCP client. No operation throws: each failing socket call is
+// reported through OnError (if assigned) and otherwise shows only in the results
+// (Connected false, a short or empty receive, a negative send count).
+class TTcpClient {
+public:
+    // Sender and the errno value of the failed call.
+    using TSocketErrorEvent = std::function<void(TTcpClient& Sender, int SocketError)>;
+
+    explicit TTcpClient(TNetLimits Limits = {});
+    ~TTcpClient();
+    TTcpClient(const TTcpClient&) = delete;
+    TTcpClient& operator=(const TTcpClient&) = delete;
+
+    // A host text that begins with a decimal digit is a dotted IPv4 address;
+    // any other text is a host name whose first IPv4 address is used.
+    void SetRemoteHost(std::string Host) { FRemoteHost = std::move(Host); }
+    const std::string& RemoteHost() const { return FRemoteHost; }
+    // A service name if the system knows one by that name, else a decimal port.
+    void SetRemotePort(std::string Port) { FRemotePort = std::move(Port); }
+    const std::string& RemotePort() const { return FRemotePort; }
+
+    // Connects to RemoteHost at RemotePort, giving up after the connect time-out.
+    void Connect();
+    bool Connected() const { return FSocket >= 0; }
+    // Closes the connection; a closed client may connect again.
+    void Close();
+
+    // Writes Text followed by Eol in one write (completed if the system takes it
+    // in parts). Returns the bytes written, or -1 on failure.
+    long SendLn(std::string_view Text, std::string_view Eol = "\r\n");
+
+    // Returns the bytes received up to the first exact occurrence of Delimiter,
+    // without it. The delimiter is consumed and nothing after it is taken off the
+    // connection. If the peer closes, a receive fails or times out, or the reply
+    // reaches the size limit first, returns what was received until then.
+    std::string ReceiveLn(std::string_view Delimiter);
+
+    TSocketErrorEvent OnError;
+
+private:
+    bool ResolveRemote(struct sockaddr_in& Address);
+    bool ResolvePort(unsigned short& Port);
+    bool WaitUntilConnected(std::chrono::milliseconds Timeout);
+    void ReportError(int SocketError);
+    // Drops Count bytes that were already peeked from the socket.
+    bool Discard(std::size_t Count);
+
+    TNetLimits FLimits;
+    std::string FRemoteHost;
+    std::string FRemotePort;
+    int FSocket = -1;
+};

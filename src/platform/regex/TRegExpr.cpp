@@ -1,0 +1,174 @@
+#include "TRegExpr.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <pcre2.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char ModifierLetters[] = "irsgmx";
+// Defaults: r, s and g on; i, m and x off.
+constexpr unsigned DefaultModifiers = (1u << 1) | (1u << 2) | (1u << 3);
+// The JIT stack grows from the first size up to the second as a search needs it.
+constexpr std::size_t JitStackStartBytes = 32 * 1024;
+constexpr std::size_t JitStackMaxBytes = 8 * 1024 * 1024;
+
+unsigned ModifierBit(char Letter) {
+    const char* Found = std::strchr(ModifierLetters, Letter);
+    if (Letter == '\0' || !Found)
+        throw ERegExpr(std::string("TRegExpr: unknown modifier '") + Letter + "'");
+    return 1u << (Found - ModifierLetters);
+}
+
+std::string EngineMessage(int ErrorCode) {
+    PCRE2_UCHAR Buffer[256];
+    if (pcre2_get_error_message(ErrorCode, Buffer, sizeof Buffer) < 0)
+        return "error " + std::to_string(ErrorCode);
+    return reinterpret_cast<const char*>(Buffer);
+}
+
+void WarnInterpreterOnce(int ErrorCode) {
+    static bool Warned = false;
+    if (Warned)
+        return;
+    Warned = true;
+    std::fprintf(stderr, "TRegExpr: PCRE2 JIT unavailable (%s); using the interpreter\n",
+                 EngineMessage(ErrorCode).c_str());
+}
+
+} // namespace
+
+struct TRegExpr::TEngine {
+    pcre2_code* Code = nullptr;
+    pcre2_match_data* MatchData = nullptr;
+    pcre2_match_context* MatchContext = nullptr;
+    pcre2_jit_stack* JitStack = nullptr;
+
+    ~TEngine() {
+        pcre2_match_data_free(MatchData);
+        pcre2_match_context_free(MatchContext);
+        pcre2_jit_stack_free(JitStack);
+        pcre2_code_free(Code);
+    }
+};
+
+TRegExpr::TRegExpr() : FModifiers(DefaultModifiers) {}
+
+TRegExpr::~TRegExpr() = default;
+
+void TRegExpr::SetModifier(char Letter, bool On) {
+    unsigned Bit = ModifierBit(Letter);
+    unsigned Changed = On ? (FModifiers | Bit) : (FModifiers & ~Bit);
+    if (Changed != FModifiers)
+        FEngine.reset();
+    FModifiers = Changed;
+}
+
+bool TRegExpr::Modifier(char Letter) const { return (FModifiers & ModifierBit(Letter)) != 0; }
+
+void TRegExpr::SetExpression(std::string Expression) {
+    FExpression = std::move(Expression);
+    FEngine.reset();
+    FHasMatch = false;
+}
+
+void TRegExpr::Compile() {
+    uint32_t Options = 0;
+    if (Modifier('i'))
+        Options |= PCRE2_CASELESS;
+    if (Modifier('s'))
+        Options |= PCRE2_DOTALL;
+    if (!Modifier('g'))
+        Options |= PCRE2_UNGREEDY;
+    if (Modifier('m'))
+        Options |= PCRE2_MULTILINE;
+    if (Modifier('x'))
+        Options |= PCRE2_EXTENDED;
+
+    auto Engine = std::make_unique<TEngine>();
+    int ErrorCode = 0;
+    PCRE2_SIZE ErrorOffset = 0;
+    Engine->Code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(FExpression.data()),
+                                 FExpression.size(), Options, &ErrorCode, &ErrorOffset, nullptr);
+    if (!Engine->Code)
+        throw ERegExpr("TRegExpr: " + EngineMessage(ErrorCode) + " at offset " +
+                       std::to_string(ErrorOffset) + " of the expression");
+
+    int JitResult = pcre2_jit_compile(Engine->Code, PCRE2_JIT_COMPLETE);
+    FJitActive = JitResult == 0;
+    if (!FJitActive)
+        WarnInterpreterOnce(JitResult);
+
+    Engine->MatchData = pcre2_match_data_create_from_pattern(Engine->Code, nullptr);
+    Engine->MatchContext = pcre2_match_context_create(nullptr);
+    if (FJitActive)
+        Engine->JitStack = pcre2_jit_stack_create(JitStackStartBytes, JitStackMaxBytes, nullptr);
+    if (!Engine->MatchData || !Engine->MatchContext || (FJitActive && !Engine->JitStack))
+        throw std::bad_alloc();
+    if (FJitActive)
+        pcre2_jit_stack_assign(Engine->MatchContext, nullptr, Engine->JitStack);
+    FEngine = std::move(Engine);
+}
+
+bool TRegExpr::SearchFrom(std::size_t Offset) {
+    FHasMatch = false;
+    if (!FEngine)
+        Compile();
+    if (Offset > FInput.size())
+        return false;
+    int Result = pcre2_match(FEngine->Code, reinterpret_cast<PCRE2_SPTR>(FInput.data()),
+                             FInput.size(), Offset, 0, FEngine->MatchData, FEngine->MatchContext);
+    if (Result == PCRE2_ERROR_NOMATCH)
+        return false;
+    if (Result < 0)
+        throw ERegExpr("TRegExpr: search failed: " + EngineMessage(Result));
+    FHasMatch = true;
+    return true;
+}
+
+bool TRegExpr::Exec(std::string InputString) {
+    FInput = std::move(InputString);
+    return SearchFrom(0);
+}
+
+bool TRegExpr::ExecNext() {
+    if (!FHasMatch)
+        throw ERegExpr("TRegExpr: ExecNext without a latest match");
+    std::size_t End = static_cast<std::size_t>(MatchPos(0) + MatchLen(0));
+    return SearchFrom(MatchLen(0) == 0 ? End + 1 : End);
+}
+
+std::ptrdiff_t TRegExpr::MatchPos(int Group) const {
+    if (!FHasMatch || Group < 0 ||
+        static_cast<uint32_t>(Group) >= pcre2_get_ovector_count(FEngine->MatchData))
+        return -1;
+    const PCRE2_SIZE* Offsets = pcre2_get_ovector_pointer(FEngine->MatchData);
+    if (Offsets[2 * Group] == PCRE2_UNSET)
+        return -1;
+    return static_cast<std::ptrdiff_t>(Offsets[2 * Group]);
+}
+
+std::ptrdiff_t TRegExpr::MatchLen(int Group) const {
+    std::ptrdiff_t Start = MatchPos(Group);
+    if (Start < 0)
+        return -1;
+    const PCRE2_SIZE* Offsets = pcre2_get_ovector_pointer(FEngine->MatchData);
+    return static_cast<std::ptrdiff_t>(Offsets[2 * Group + 1]) - Start;
+}
+
+std::string TRegExpr::Match(int Group) const {
+    std::ptrdiff_t Start = MatchPos(Group);
+    if (Start < 0)
+        return {};
+    return FInput.substr(static_cast<std::size_t>(Start), static_cast<std::size_t>(MatchLen(Group)));
+}
+
+int TRegExpr::SubExprMatchCount() const {
+    if (!FEngine)
+        return 0;
+    uint32_t Count = 0;
+    pcre2_pattern_info(FEngine->Code, PCRE2_INFO_CAPTURECOUNT, &Count);
+    return static_cast<int>(Count);
+}
