@@ -8,8 +8,7 @@ namespace {
 
 bool IsUnreserved(unsigned char Byte) {
     return (Byte >= 'A' && Byte <= 'Z') || (Byte >= 'a' && Byte <= 'z') ||
-           (Byte >= '0' && Byte <= '9') || Byte == '-' || Byte == '.' || Byte == '_' ||
-           Byte == '~';
+           (Byte >= '0' && Byte <= '9') || Byte == '-' || Byte == '.' || Byte == '_' || Byte == '~';
 }
 
 // Every byte outside the unreserved set of URIs becomes %XX (uppercase hex), so

@@ -3,7 +3,10 @@
 #include "RSData.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // A one-connection-at-a-time HTTP-ish server on 127.0.0.1 at an ephemeral port,
@@ -12,6 +15,7 @@
 // the empty line that ends the header, records the bytes, then plays Script:
 // each step waits PauseBefore, then writes Send in one write. After the script
 // it keeps the connection open, closes it, or resets it (RST), as After says.
+// A connection that arrives while another is served waits in the backlog.
 struct TServerStep {
     std::string Send;
     std::chrono::milliseconds PauseBefore{0};
@@ -20,11 +24,22 @@ struct TServerStep {
 class TScriptedServer {
 public:
     enum class TAfterScript { KeepOpen, Close, Reset };
+    // Skip plays the script at once, for clients that send no request.
+    enum class TRequestRead { UntilHeaderEnd, Skip };
+
+    // How long the request may pause between bytes before it counts as complete.
+    static constexpr std::chrono::milliseconds RequestIdleTimeout{500};
+    // How long Request() waits for the first request to be complete.
+    static constexpr std::chrono::milliseconds RequestWaitTimeout{5'000};
+    // A write to a client that reads nothing gives up after this long.
+    static constexpr std::chrono::milliseconds SendTimeout{2'000};
 
     explicit TScriptedServer(std::vector<TServerStep> Script,
-                             TAfterScript After = TAfterScript::KeepOpen);
+                             TAfterScript After = TAfterScript::KeepOpen,
+                             TRequestRead Read = TRequestRead::UntilHeaderEnd);
     // Convenience: one step that sends Reply at once.
-    explicit TScriptedServer(std::string Reply, TAfterScript After = TAfterScript::KeepOpen);
+    explicit TScriptedServer(std::string Reply, TAfterScript After = TAfterScript::KeepOpen,
+                             TRequestRead Read = TRequestRead::UntilHeaderEnd);
     ~TScriptedServer();
     TScriptedServer(const TScriptedServer&) = delete;
     TScriptedServer& operator=(const TScriptedServer&) = delete;
@@ -39,4 +54,38 @@ public:
     std::string Request() const;
     // Number of connections accepted so far.
     int Connections() const;
+    // Waits until no connection is being served (its client has closed or the
+    // script ended it). Returns false if that takes longer than Timeout.
+    bool WaitUntilIdle(std::chrono::milliseconds Timeout) const;
+
+private:
+    void Run();
+    int AcceptNext();
+    void Serve(int Connection);
+    void ReadRequest(int Connection);
+    void PlayScript(int Connection);
+    void FinishConnection(int Connection);
+    // Waits Pause while draining the client; false when stopping or the client is gone.
+    bool PauseWhileOpen(int Connection, std::chrono::milliseconds Pause);
+    bool SendAll(int Connection, const std::string& Bytes);
+    // Records request bytes; true once the header is complete.
+    bool AppendRequest(const char* Bytes, std::size_t Count);
+    void SetServing(bool Serving);
+
+    std::vector<TServerStep> FScript;
+    TAfterScript FAfter;
+    TRequestRead FRead;
+    int FListenSocket = -1;
+    int FWakeRead = -1;
+    int FWakeWrite = -1;
+    unsigned short FPort = 0;
+
+    mutable std::mutex FMutex;
+    mutable std::condition_variable FChanged;
+    std::string FRequest;
+    bool FRequestDone = false;
+    bool FServing = false;
+    int FConnections = 0;
+
+    std::thread FThread;
 };

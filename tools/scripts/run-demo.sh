@@ -1,6 +1,63 @@
 #!/bin/sh
-# Placeholder until the window lands: say how to try the sample service.
+# `make run`: shows a real lookup without any network. The sample hiscore
+# service and the tool run together in a private network namespace, so the
+# tool's connection to localhost:80 reaches the sample service and nothing
+# else, while the window opens on the user's display.
+#
+#   run-demo.sh [BUILD_DIR]
 set -eu
-build="${1:-build}"
-echo "Built into $build. Start the sample hiscore service with:"
-echo "  $build/tools/sample-server/tallybrook-sample-server 127.0.0.1:8080"
+
+BuildDir="${1:-build}"
+ScriptDir=$(cd "$(dirname "$0")" && pwd)
+App="$BuildDir/src/app/tallybrook"
+SampleServer="$BuildDir/tools/sample-server/tallybrook-sample-server"
+
+for Program in "$App" "$SampleServer"; do
+    if [ ! -x "$Program" ]; then
+        echo "run-demo: $Program is missing; build first (make build)." >&2
+        exit 1
+    fi
+done
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "run-demo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); run it from a desktop session." >&2
+    exit 1
+fi
+
+# A private network namespace has its own abstract unix sockets and its own
+# loopback, so an X display is reachable from inside only through its socket
+# file under /tmp/.X11-unix. Wayland's socket is a file anyway.
+if [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    case "$DISPLAY" in
+    :* | unix:*)
+        Number=${DISPLAY#*:}
+        Number=${Number%%.*}
+        if [ ! -S "/tmp/.X11-unix/X$Number" ]; then
+            echo "run-demo: the X server of DISPLAY=$DISPLAY has no socket /tmp/.X11-unix/X$Number," \
+                "the only way to it from a private network namespace." >&2
+            exit 1
+        fi
+        ;;
+    *)
+        echo "run-demo: DISPLAY=$DISPLAY is reached over the network (as with ssh -X), which a" \
+            "private network namespace cannot see; run it on the machine's own display." >&2
+        exit 1
+        ;;
+    esac
+fi
+
+if ! Reason=$("$ScriptDir/netns-enter.sh" --probe 2>&1); then
+    cat >&2 <<MESSAGE
+run-demo: cannot make a private network namespace here (${Reason:-unshare failed}).
+  As a normal user this needs unprivileged user namespaces, which some systems
+  switch off (sysctl kernel.unprivileged_userns_clone, or on Ubuntu
+  kernel.apparmor_restrict_unprivileged_userns); root needs none.
+  To use a real hiscore service instead, build for its host and start the tool
+  directly:
+    cmake -S . -B $BuildDir -G Ninja -DTALLYBROOK_HISCORES_HOST=hiscores.example.net
+    cmake --build $BuildDir && $App
+MESSAGE
+    exit 1
+fi
+
+exec "$ScriptDir/netns-enter.sh" "$ScriptDir/demo-session.sh" "$App" "$SampleServer"

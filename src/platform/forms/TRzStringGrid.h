@@ -5,7 +5,6 @@
 #include <QColor>
 #include <QString>
 #include <QWidget>
-
 #include <functional>
 #include <map>
 #include <utility>
@@ -28,6 +27,9 @@ struct TGridDrawState {
 // draw its text at (+2, +2) clipped to the cell, call OnDrawCell, and last, when
 // the grid has focus, draw a dotted focus rectangle over the current cell. The
 // area right of the last column and below the last row is filled with Color.
+// While the grid has the focus, FocusColor takes the place of Color; it follows
+// Color until it is set itself. Row 0 is always the top row (nothing scrolls),
+// and only the rows in view are painted.
 // A two-pixel sunken client edge is painted in FixedColor (top, left) and Color
 // (bottom, right), so with both equal no frame shows.
 class TRzStringGrid : public QWidget {
@@ -44,6 +46,15 @@ public:
     static constexpr int BorderWidth = 2;
     static constexpr int ClassDefaultColWidth = 64;
     static constexpr int ClassDefaultRowHeight = 18;
+    static constexpr int ClassDefaultColCount = 5;
+    static constexpr int ClassDefaultRowCount = 5;
+    // The grid always has a row and a column for its current cell.
+    static constexpr int MinColCount = 1;
+    static constexpr int MinRowCount = 1;
+    // Rows beyond this cannot be shown or written; it bounds the text store.
+    static constexpr int MaxRowCount = 1 << 24;
+    // Offset of the default cell text from the cell's top-left corner.
+    static constexpr int TextMargin = 2;
 
     explicit TRzStringGrid(QWidget* Parent = nullptr);
 
@@ -54,13 +65,18 @@ public:
     int RowCount() const;
     void SetRowCount(int Value);
 
+    // Any cell may be read, also beyond ColCount and RowCount.
     QString Cells(int ACol, int ARow) const;
+    // Any cell may be written, also beyond ColCount and RowCount; a negative
+    // index or a row from MaxRowCount on throws std::out_of_range.
     void SetCells(int ACol, int ARow, const QString& Text);
 
     int DefaultColWidth() const;
     // Sets every column's width as well.
     void SetDefaultColWidth(int Value);
     int DefaultRowHeight() const;
+    // Reads outside the grid give the default; writes outside it throw
+    // std::out_of_range. A row added later takes DefaultRowHeight.
     int ColWidths(int ACol) const;
     void SetColWidths(int ACol, int Width);
     int RowHeights(int ARow) const;
@@ -72,6 +88,9 @@ public:
     void SetFixedColor(const QColor& Value);
     QColor FocusColor() const;
     void SetFocusColor(const QColor& Value);
+    // Colour of the cell texts: the palette's Text colour.
+    QColor FontColor() const;
+    void SetFontColor(const QColor& Value);
 
     // The current cell (column, row).
     int Col() const;
@@ -101,21 +120,46 @@ protected:
 private:
     // Makes (ACol, ARow) the current cell if OnSelectCell allows it.
     bool SelectCell(int ACol, int ARow);
+    // OnSelectCell's verdict, CanSelect preset to true.
+    bool AskSelectCell(int ACol, int ARow);
+    void MoveCurrentCell(int ACol, int ARow);
+    void CheckColIndex(int ACol) const;
+    void CheckRowIndex(int ARow) const;
+    // Rows re-added after a cut take the default height again.
+    void ForgetHiddenRowHeights();
+
+    QRect CellArea() const;
+    int ColLeft(int ACol) const;
+    int RowTop(int ARow) const;
+    int ColAt(int X) const;
+    int RowAt(int Y) const;
+    bool IsCurrentCell(int ACol, int ARow) const;
+    QColor BackgroundColor() const;
+
     // Paint helpers
     void PaintBorder(QPainter& Painter);
+    // Paints the rows in view; returns the bottom edge of the last row painted.
+    int PaintRows(QPainter& Painter, const QRect& CellArea);
+    void PaintRow(QPainter& Painter, int ARow, int Top, const QRect& CellArea);
     void PaintCell(QPainter& Painter, int ACol, int ARow, const QRect& Rect);
-    void PaintBackground(QPainter& Painter, const QRect& CellArea);
+    void FillCell(bool Highlighted, const QRect& Rect);
+    void DrawDefaultText(QPainter& Painter, const QString& Text, const QRect& Rect);
+    void DrawFocusRect(QPainter& Painter, const QRect& Rect);
+    void PaintBackground(QPainter& Painter, const QRect& CellArea, int CellsRight, int CellsBottom);
 
-    int FColCount = 5;
-    int FRowCount = 5;
+    int FColCount = ClassDefaultColCount;
+    int FRowCount = ClassDefaultRowCount;
     int FDefaultColWidth = ClassDefaultColWidth;
     int FDefaultRowHeight = ClassDefaultRowHeight;
     std::vector<int> FColWidths;
     std::map<int, int> FRowHeights; // rows with a height other than the default
-    std::map<std::pair<int, int>, QString> FCells;
+    // Texts by column, then row; a column holds rows up to its last written one.
+    std::vector<std::vector<QString>> FCells;
     QColor FColor{Qt::white};
     QColor FFixedColor{Qt::lightGray};
-    QColor FFocusColor;
+    QColor FFocusColor = FColor;
+    // Until set explicitly, FocusColor follows Color.
+    bool FFocusColorSet = false;
     int FCol = 0;
     int FRow = 0;
     TCanvas FCanvas;

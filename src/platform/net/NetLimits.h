@@ -15,6 +15,9 @@ struct TNetLimits {
     static constexpr std::chrono::milliseconds DefaultOverallTimeout{30'000};
     // A reply that reaches this size ends as if the server had closed.
     static constexpr std::size_t DefaultMaxReplyBytes = 16 * 1024 * 1024;
+    // Bytes taken off the socket by the first read of a reply; later reads grow
+    // with the reply up to ReadChunkBytes.
+    static constexpr std::size_t FirstReadBytes = 16 * 1024;
     // Most bytes taken off the socket by one read.
     static constexpr std::size_t ReadChunkBytes = 256 * 1024;
 

@@ -1,5 +1,6 @@
 #include "TTcpClient.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
 #include <cerrno>
@@ -46,7 +47,9 @@ bool SetBlocking(int Socket, bool Blocking) {
 
 TTcpClient::TTcpClient(TNetLimits Limits) : FLimits(Limits) {}
 
-TTcpClient::~TTcpClient() { Close(); }
+TTcpClient::~TTcpClient() {
+    Close();
+}
 
 void TTcpClient::Close() {
     if (FSocket >= 0)
@@ -60,23 +63,27 @@ void TTcpClient::ReportError(int SocketError) {
 }
 
 bool TTcpClient::ResolvePort(unsigned short& Port) {
+    // A service name always holds a letter, so an all-digit text is a port number
+    // and needs no look-up in the services database.
+    unsigned Value = 0;
+    const char* End = FRemotePort.data() + FRemotePort.size();
+    auto [Stop, Error] = std::from_chars(FRemotePort.data(), End, Value);
+    if (!FRemotePort.empty() && Error == std::errc{} && Stop == End && Value > 0 &&
+        Value <= 65535) {
+        Port = static_cast<unsigned short>(Value);
+        return true;
+    }
     servent Entry{};
     servent* Found = nullptr;
     char Buffer[1024];
-    if (::getservbyname_r(FRemotePort.c_str(), "tcp", &Entry, Buffer, sizeof Buffer, &Found) == 0 &&
+    if (!FRemotePort.empty() &&
+        ::getservbyname_r(FRemotePort.c_str(), "tcp", &Entry, Buffer, sizeof Buffer, &Found) == 0 &&
         Found) {
         Port = ntohs(static_cast<unsigned short>(Found->s_port));
         return true;
     }
-    unsigned Value = 0;
-    const char* End = FRemotePort.data() + FRemotePort.size();
-    auto [Stop, Error] = std::from_chars(FRemotePort.data(), End, Value);
-    if (FRemotePort.empty() || Error != std::errc{} || Stop != End || Value == 0 || Value > 65535) {
-        ReportError(EINVAL);
-        return false;
-    }
-    Port = static_cast<unsigned short>(Value);
-    return true;
+    ReportError(EINVAL);
+    return false;
 }
 
 bool TTcpClient::ResolveRemote(sockaddr_in& Address) {
@@ -135,7 +142,8 @@ void TTcpClient::Connect() {
         ReportError(errno);
         return;
     }
-    bool Done = ::connect(FSocket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0;
+    bool Done =
+        ::connect(FSocket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) == 0;
     if (!Done && errno != EINPROGRESS)
         ReportError(errno);
     else if (!Done)
@@ -211,7 +219,10 @@ std::string TTcpClient::ReceiveLn(std::string_view Delimiter) {
 
         // Peek first, so that bytes after the delimiter stay on the connection.
         const std::size_t Before = Received.size();
-        const std::size_t Room = std::min(TNetLimits::ReadChunkBytes, FLimits.MaxReplyBytes - Before);
+        // Start small (a page fits one read) and grow with the reply.
+        const std::size_t Room =
+            std::min({std::max(TNetLimits::FirstReadBytes, Before), TNetLimits::ReadChunkBytes,
+                      FLimits.MaxReplyBytes - Before});
         Received.resize(Before + Room);
         ssize_t Peeked = ::recv(FSocket, Received.data() + Before, Room, MSG_PEEK);
         if (Peeked < 0 && errno == EINTR) {
@@ -227,7 +238,8 @@ std::string TTcpClient::ReceiveLn(std::string_view Delimiter) {
         Received.resize(Before + static_cast<std::size_t>(Peeked));
 
         // The delimiter may straddle the previous read: look back far enough for it.
-        const std::size_t SearchFrom = Before >= Delimiter.size() ? Before - Delimiter.size() + 1 : 0;
+        const std::size_t SearchFrom =
+            Before >= Delimiter.size() ? Before - Delimiter.size() + 1 : 0;
         const std::size_t Found = std::string_view(Received).find(Delimiter, SearchFrom);
         if (Found != std::string_view::npos) {
             Discard(Found + Delimiter.size() - Before);

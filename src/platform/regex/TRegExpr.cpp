@@ -1,10 +1,10 @@
 #include "TRegExpr.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <pcre2.h>
 
 namespace {
 
@@ -14,6 +14,9 @@ constexpr unsigned DefaultModifiers = (1u << 1) | (1u << 2) | (1u << 3);
 // The JIT stack grows from the first size up to the second as a search needs it.
 constexpr std::size_t JitStackStartBytes = 32 * 1024;
 constexpr std::size_t JitStackMaxBytes = 8 * 1024 * 1024;
+// PCRE2's default of ten million steps ends a linear search of a few megabytes;
+// the caller bounds the text instead, so the step count is left unbounded.
+constexpr uint32_t MatchStepLimit = UINT32_MAX;
 
 unsigned ModifierBit(char Letter) {
     const char* Found = std::strchr(ModifierLetters, Letter);
@@ -61,12 +64,16 @@ TRegExpr::~TRegExpr() = default;
 void TRegExpr::SetModifier(char Letter, bool On) {
     unsigned Bit = ModifierBit(Letter);
     unsigned Changed = On ? (FModifiers | Bit) : (FModifiers & ~Bit);
-    if (Changed != FModifiers)
+    if (Changed != FModifiers) {
         FEngine.reset();
+        FHasMatch = false;
+    }
     FModifiers = Changed;
 }
 
-bool TRegExpr::Modifier(char Letter) const { return (FModifiers & ModifierBit(Letter)) != 0; }
+bool TRegExpr::Modifier(char Letter) const {
+    return (FModifiers & ModifierBit(Letter)) != 0;
+}
 
 void TRegExpr::SetExpression(std::string Expression) {
     FExpression = std::move(Expression);
@@ -109,6 +116,7 @@ void TRegExpr::Compile() {
         throw std::bad_alloc();
     if (FJitActive)
         pcre2_jit_stack_assign(Engine->MatchContext, nullptr, Engine->JitStack);
+    pcre2_set_match_limit(Engine->MatchContext, MatchStepLimit);
     FEngine = std::move(Engine);
 }
 
@@ -162,7 +170,8 @@ std::string TRegExpr::Match(int Group) const {
     std::ptrdiff_t Start = MatchPos(Group);
     if (Start < 0)
         return {};
-    return FInput.substr(static_cast<std::size_t>(Start), static_cast<std::size_t>(MatchLen(Group)));
+    return FInput.substr(static_cast<std::size_t>(Start),
+                         static_cast<std::size_t>(MatchLen(Group)));
 }
 
 int TRegExpr::SubExprMatchCount() const {

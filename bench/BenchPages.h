@@ -1,0 +1,38 @@
+#pragma once
+
+#include "RSData.h"
+#include "TRegExpr.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// The pages the benchmarks work on, and the extraction exactly as a lookup runs it.
+class TBenchPages {
+public:
+    // Rows of the large page: about as many as a whole hiscore table.
+    static constexpr std::size_t LargeRowCount = 500'000;
+    // The player whose page is the realistic one.
+    static constexpr const char* RealisticPlayer = "Brookfell";
+
+    // The sample service's page of the player with every skill row.
+    static const std::string& Realistic();
+    // The same player's rows repeated LargeRowCount times in one document.
+    static const std::string& Large();
+    // Table rows only, no closing tag, cut to exactly Size bytes.
+    static std::string RowsOfSize(std::size_t Size);
+    // A '">' followed by a run without '<' up to Size bytes.
+    static std::string LongRun(std::size_t Size);
+    // '">' repeated up to Size bytes, then a row tail that fails.
+    static std::string ManyOpeners(std::size_t Size);
+
+    // The row pattern with the modifiers a lookup sets.
+    static void ConfigureLikeALookup(TRegExpr& Regex);
+    // The rows of Page, found as a lookup finds them: a new expression object,
+    // so the pattern is compiled first.
+    static std::vector<RawHSDat> ExtractRows(std::string Page);
+    // The same search with an expression object that may be compiled already.
+    static std::vector<RawHSDat> ExtractRows(TRegExpr& Regex, std::string Page);
+    // Whether the expression engine compiles the row pattern to machine code.
+    static bool JitActive();
+};

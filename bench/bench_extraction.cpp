@@ -1,0 +1,154 @@
+// Row extraction throughput on realistic, large and adversarial pages, beside
+// memchr over the same buffers for scale.
+//
+//   bench_extraction [benchmark options]
+//   bench_extraction --write-page FILE --write-large-page FILE
+//   bench_extraction --print-pattern      (the row pattern, for other tools)
+#include "BenchPages.h"
+#include "TRegExpr.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string_view>
+
+namespace {
+
+// Sizes of the adversarial pages. A long run costs one pass; many '">' openers
+// cost one pass per opener, so those pages are kept smaller.
+constexpr std::int64_t LongRunMinBytes = 8 << 10;
+constexpr std::int64_t LongRunMaxBytes = 128 << 20;
+constexpr std::int64_t OpenersMinBytes = 1 << 10;
+constexpr std::int64_t OpenersMaxBytes = 16 << 20;
+constexpr std::int64_t SizeMultiplier = 8;
+// A byte that no page holds, so memchr reads the whole buffer.
+constexpr char AbsentByte = '\x01';
+
+// Extracts the rows of Page, each time with a new expression object as a lookup
+// does, or with one compiled beforehand when Compiled is given. The page is
+// copied outside the timing: a lookup hands its reply over without a copy.
+void Extract(benchmark::State& State, const std::string& Page, TRegExpr* Compiled = nullptr) {
+    // Kept beyond the benchmark, which reports it at the end of the run.
+    static std::string EngineError;
+    std::size_t Rows = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        std::string Reply = Page;
+        State.ResumeTiming();
+        try {
+            auto Found = Compiled ? TBenchPages::ExtractRows(*Compiled, std::move(Reply))
+                                  : TBenchPages::ExtractRows(std::move(Reply));
+            Rows = Found.size();
+            benchmark::DoNotOptimize(Found.data());
+        } catch (const ERegExpr& Error) {
+            EngineError = Error.what();
+            State.SkipWithError(EngineError.c_str());
+            break;
+        }
+    }
+    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Page.size()));
+    State.counters["rows"] = static_cast<double>(Rows);
+    State.counters["page_bytes"] = static_cast<double>(Page.size());
+}
+
+void Memchr(benchmark::State& State, const std::string& Page) {
+    for (auto _ : State)
+        benchmark::DoNotOptimize(std::memchr(Page.data(), AbsentByte, Page.size()));
+    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Page.size()));
+}
+
+void BM_ExtractRealistic(benchmark::State& State) {
+    Extract(State, TBenchPages::Realistic());
+}
+void BM_MatchRealistic(benchmark::State& State) {
+    TRegExpr Compiled;
+    TBenchPages::ConfigureLikeALookup(Compiled);
+    Compiled.Exec("");
+    Extract(State, TBenchPages::Realistic(), &Compiled);
+}
+void BM_MemchrRealistic(benchmark::State& State) {
+    Memchr(State, TBenchPages::Realistic());
+}
+void BM_ExtractLarge(benchmark::State& State) {
+    Extract(State, TBenchPages::Large());
+}
+void BM_MemchrLarge(benchmark::State& State) {
+    Memchr(State, TBenchPages::Large());
+}
+
+void BM_ExtractLongRun(benchmark::State& State) {
+    const std::string Page = TBenchPages::LongRun(static_cast<std::size_t>(State.range(0)));
+    Extract(State, Page);
+    State.SetComplexityN(State.range(0));
+}
+
+void BM_ExtractManyOpeners(benchmark::State& State) {
+    const std::string Page = TBenchPages::ManyOpeners(static_cast<std::size_t>(State.range(0)));
+    Extract(State, Page);
+    State.SetComplexityN(State.range(0));
+}
+
+BENCHMARK(BM_ExtractRealistic);
+BENCHMARK(BM_MatchRealistic);
+BENCHMARK(BM_MemchrRealistic);
+BENCHMARK(BM_ExtractLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemchrLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExtractLongRun)
+    ->RangeMultiplier(SizeMultiplier)
+    ->Range(LongRunMinBytes, LongRunMaxBytes)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK(BM_ExtractManyOpeners)
+    ->RangeMultiplier(SizeMultiplier / 2)
+    ->Range(OpenersMinBytes, OpenersMaxBytes)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity();
+
+bool WriteFile(const char* Path, const std::string& Bytes) {
+    std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
+    Out.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
+    if (!Out) {
+        std::fprintf(stderr, "cannot write %s\n", Path);
+        return false;
+    }
+    return true;
+}
+
+// Handles --write-page and --write-large-page. Returns -1 when neither was
+// given, else the exit code.
+int WritePages(int argc, char** argv) {
+    bool Asked = false;
+    for (int Index = 1; Index + 1 < argc; ++Index) {
+        const std::string_view Option = argv[Index];
+        if (Option != "--write-page" && Option != "--write-large-page")
+            continue;
+        Asked = true;
+        const std::string& Page =
+            Option == "--write-page" ? TBenchPages::Realistic() : TBenchPages::Large();
+        if (!WriteFile(argv[++Index], Page))
+            return 1;
+    }
+    return Asked ? 0 : -1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2 && std::string_view(argv[1]) == "--print-pattern") {
+        std::printf("%s\n", THiscores::RowPattern);
+        return 0;
+    }
+    if (int Written = WritePages(argc, argv); Written >= 0)
+        return Written;
+    const bool Jit = TBenchPages::JitActive();
+    std::printf("PCRE2 JIT: %s\n", Jit ? "active" : "NOT active (interpreter)");
+    std::fflush(stdout);
+    benchmark::AddCustomContext("pcre2_jit", Jit ? "active" : "inactive");
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

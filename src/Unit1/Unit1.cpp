@@ -1,0 +1,298 @@
+#include "Unit1.h"
+
+#include "TApplication.h"
+#include "TWindowMove.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QRegion>
+#include <QScreen>
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+// How far the first scanlines of each corner are inset, from the outermost in:
+// the shape of a 6 x 6 corner ellipse on a Windows rounded-rectangle region.
+constexpr int CornerInsets[] = {2, 1};
+
+constexpr QLatin1StringView SchemeSeparator("://");
+
+constexpr const char* FormFontFamily = "MS Sans Serif";
+constexpr int FormFontPixels = 11;
+constexpr const char* TitleFontFamily = "Arial";
+constexpr int TitleFontPixels = 16;
+constexpr const char* ControlFontFamily = "Arial";
+constexpr int ControlFontPixels = 13;
+constexpr int SymbolFontPixels = 11;
+constexpr int GridColCount = 3;
+constexpr int GridRowCount = 1;
+constexpr int GridDefaultColWidth = 90;
+constexpr int GridRowHeight = 18;
+
+QFont PixelFont(const char* Family, int Pixels, bool Bold = false, bool Underline = false) {
+    QFont Font{QString::fromLatin1(Family)};
+    Font.setPixelSize(Pixels);
+    Font.setBold(Bold);
+    Font.setUnderline(Underline);
+    return Font;
+}
+
+// The region of a Windows rounded rectangle (0, 0, Width, Height) with a 6 x 6
+// corner ellipse: it leaves out the right column and the bottom row.
+QRegion RoundRectRegion(int Width, int Height) {
+    const int Right = Width - 1;
+    const int Bottom = Height - 1;
+    const int Rounded = static_cast<int>(std::size(CornerInsets));
+    QRegion Region(0, Rounded, Right, Bottom - 2 * Rounded);
+    for (int Line = 0; Line < Rounded; ++Line) {
+        const int Inset = CornerInsets[Line];
+        Region += QRect(Inset, Line, Right - 2 * Inset, 1);
+        Region += QRect(Inset, Bottom - 1 - Line, Right - 2 * Inset, 1);
+    }
+    return Region;
+}
+
+// The home page as text: without its scheme and trailing slash.
+QString HomePageCaption() {
+    QString Caption = QString::fromUtf8(TForm1::HomePage);
+    const qsizetype SchemeEnd = Caption.indexOf(SchemeSeparator);
+    if (SchemeEnd >= 0)
+        Caption.remove(0, SchemeEnd + SchemeSeparator.size());
+    while (Caption.endsWith(QLatin1Char('/')))
+        Caption.chop(1);
+    return Caption;
+}
+
+QString FromBytes(const std::string& Text) {
+    return QString::fromLocal8Bit(Text.data(), static_cast<qsizetype>(Text.size()));
+}
+
+void StartMove(QWidget& Sender, int X, int Y) {
+    TWindowMove::Start(*Sender.window(), Sender.mapToGlobal(QPoint(X, Y)));
+}
+
+} // namespace
+
+TForm1::TForm1(QWidget* Parent) : TForm1(THiscoresEndpoint::Production(), Parent) {}
+
+TForm1::TForm1(THiscoresEndpoint Endpoint, QWidget* Parent) : QWidget(Parent, Qt::Window) {
+    setWindowFlag(Qt::FramelessWindowHint);
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Form1"));
+    setFixedSize(ClientWidth, ClientHeight);
+    setFont(PixelFont(FormFontFamily, FormFontPixels));
+    QPalette Palette = palette();
+    Palette.setColor(QPalette::Window, QColor(BackgroundColor));
+    Palette.setColor(QPalette::WindowText, Qt::white);
+    setPalette(Palette);
+    setAutoFillBackground(true);
+    CreateControls(std::move(Endpoint));
+    FormCreate(*this);
+}
+
+TForm1::~TForm1() = default;
+
+void TForm1::CreateControls(THiscoresEndpoint Endpoint) {
+    CreateTitle();
+    CreateButtons();
+    CreateLink();
+    CreateGrid();
+    CreateNameBox();
+    setTabOrder(gridHiscores, strUsername);
+    hsLookup = std::make_unique<THiscores>(std::move(Endpoint));
+    hsLookup->SetHiscoresURL(HiscoresURLPath);
+}
+
+void TForm1::CreateTitle() {
+    lblTitle = new TRzLabel(this);
+    lblTitle->setObjectName(QStringLiteral("lblTitle"));
+    lblTitle->setFont(PixelFont(TitleFontFamily, TitleFontPixels, true));
+    lblTitle->SetFontColor(Qt::white);
+    lblTitle->move(8, 8);
+    lblTitle->SetCaption(QStringLiteral("Tallybrook"));
+    lblTitle->OnMouseDown = [this](TRzLabel& Sender, Qt::MouseButton Button,
+                                   Qt::KeyboardModifiers Shift, int X,
+                                   int Y) { lblTitleMouseDown(Sender, Button, Shift, X, Y); };
+}
+
+void TForm1::CreateButtons() {
+    btnLookup = new TRzToolButton(this);
+    btnLookup->setObjectName(QStringLiteral("btnLookup"));
+    btnLookup->setGeometry(144, 464, 73, 25);
+    btnLookup->SetCaption(QStringLiteral("Lookup"));
+    btnLookup->setFont(PixelFont(ControlFontFamily, ControlFontPixels));
+    btnLookup->SetFontColor(Qt::white);
+    btnLookup->OnClick = [this](TRzToolButton& Sender) { btnLookupClick(Sender); };
+
+    cmdExit = new TRzToolButton(this);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    cmdExit->setGeometry(199, 10, 20, 20);
+    cmdExit->SetCaption(QString::fromLatin1(TRzToolButton::CloseGlyphCaption));
+    cmdExit->setFont(PixelFont(TRzToolButton::SymbolFontFamily, SymbolFontPixels));
+    cmdExit->SetFontColor(Qt::white);
+    cmdExit->OnClick = [this](TRzToolButton& Sender) { cmdExitClick(Sender); };
+}
+
+void TForm1::CreateLink() {
+    RzURLLabel1 = new TRzURLLabel(this);
+    RzURLLabel1->setObjectName(QStringLiteral("RzURLLabel1"));
+    RzURLLabel1->setFont(PixelFont(FormFontFamily, FormFontPixels, false, true));
+    RzURLLabel1->move(136, 496);
+    RzURLLabel1->SetCaption(HomePageCaption());
+    RzURLLabel1->SetURL(QString::fromUtf8(HomePage));
+}
+
+void TForm1::CreateGrid() {
+    gridHiscores = new TRzStringGrid(this);
+    gridHiscores->setObjectName(QStringLiteral("gridHiscores"));
+    gridHiscores->setGeometry(8, 32, 209, 425);
+    gridHiscores->SetColor(QColor(BackgroundColor));
+    gridHiscores->SetFixedColor(QColor(BackgroundColor));
+    gridHiscores->SetColCount(GridColCount);
+    gridHiscores->SetRowCount(GridRowCount);
+    gridHiscores->SetDefaultColWidth(GridDefaultColWidth);
+    gridHiscores->SetRowHeights(0, GridRowHeight);
+    gridHiscores->setFont(PixelFont(ControlFontFamily, ControlFontPixels));
+    gridHiscores->SetFontColor(Qt::white);
+    gridHiscores->OnMouseDown = [this](TRzStringGrid& Sender, Qt::MouseButton Button,
+                                       Qt::KeyboardModifiers Shift, int X, int Y) {
+        gridHiscoresMouseDown(Sender, Button, Shift, X, Y);
+    };
+    gridHiscores->OnSelectCell = [this](TRzStringGrid& Sender, int ACol, int ARow,
+                                        bool& CanSelect) {
+        gridHiscoresSelectCell(Sender, ACol, ARow, CanSelect);
+    };
+    gridHiscores->OnDrawCell = [this](TRzStringGrid& Sender, int ACol, int ARow, const QRect& Rect,
+                                      TGridDrawState State) {
+        gridHiscoresDrawCell(Sender, ACol, ARow, Rect, State);
+    };
+}
+
+void TForm1::CreateNameBox() {
+    strUsername = new TRzEdit(this);
+    strUsername->setObjectName(QStringLiteral("strUsername"));
+    strUsername->setGeometry(8, 464, 129, 24);
+    strUsername->setFont(PixelFont(ControlFontFamily, ControlFontPixels));
+    strUsername->SetMaxLength(UsernameMaxLength);
+    strUsername->OnKeyPress = [this](TRzEdit& Sender, char& Key) {
+        strUsernameKeyPress(Sender, Key);
+    };
+}
+
+void TForm1::CentreOnScreen() {
+    const QScreen* Screen = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    if (Screen == nullptr)
+        return;
+    const QRect Area = Screen->geometry();
+    move(Area.left() + (Area.width() - width()) / 2, Area.top() + (Area.height() - height()) / 2);
+}
+
+void TForm1::showEvent(QShowEvent* Event) {
+    QWidget::showEvent(Event);
+    if (FShown)
+        return;
+    FShown = true;
+    CentreOnScreen();
+    FormActivate(*this);
+}
+
+void TForm1::changeEvent(QEvent* Event) {
+    QWidget::changeEvent(Event);
+    if (Event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate(*this);
+}
+
+void TForm1::mousePressEvent(QMouseEvent* Event) {
+    const QPoint Pos = Event->position().toPoint();
+    FormMouseDown(*this, Event->button(), Event->modifiers(), Pos.x(), Pos.y());
+}
+
+void TForm1::FormCreate(QObject&) {
+    TApplication::Guard([&] { setMask(RoundRectRegion(width(), height())); });
+}
+
+void TForm1::FormActivate(QObject&) {
+    TApplication::Guard([&] { strUsername->setFocus(); });
+}
+
+void TForm1::FormMouseDown(QWidget& Sender, Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+    TApplication::Guard([&] { StartMove(Sender, X, Y); });
+}
+
+void TForm1::lblTitleMouseDown(QWidget& Sender, Qt::MouseButton, Qt::KeyboardModifiers, int X,
+                               int Y) {
+    TApplication::Guard([&] { StartMove(Sender, X, Y); });
+}
+
+void TForm1::gridHiscoresMouseDown(QWidget& Sender, Qt::MouseButton, Qt::KeyboardModifiers, int X,
+                                   int Y) {
+    TApplication::Guard([&] {
+        strUsername->setFocus();
+        StartMove(Sender, X, Y);
+    });
+}
+
+void TForm1::gridHiscoresSelectCell(QObject&, int, int, bool&) {
+    TApplication::Guard([&] { strUsername->setFocus(); });
+}
+
+void TForm1::cmdExitClick(QObject&) {
+    TApplication::Guard([] { TApplication::Terminate(); });
+}
+
+void TForm1::strUsernameKeyPress(QObject&, char& Key) {
+    TApplication::Guard([&] {
+        if (Key == TRzEdit::EnterKey)
+            btnLookup->Click();
+    });
+}
+
+void TForm1::btnLookupClick(QObject&) {
+    TApplication::Guard([&] {
+        gridHiscores->SetRowCount(1);
+        if (!hsLookup->FetchHiscores(strUsername->text().toLocal8Bit().toStdString()))
+            return;
+        gridHiscores->SetCells(0, 0, QStringLiteral("Skill"));
+        gridHiscores->SetCells(1, 0, QStringLiteral("Level"));
+        gridHiscores->SetCells(2, 0, QStringLiteral("Exp"));
+        const int Count = hsLookup->Data.Count;
+        for (int I = 1; I <= Count; ++I) {
+            gridHiscores->SetRowCount(gridHiscores->RowCount() + 1);
+            const RawHSDat& Row = hsLookup->Data.Rows[static_cast<std::size_t>(I - 1)];
+            gridHiscores->SetCells(0, I, FromBytes(Row.Skill));
+            gridHiscores->SetCells(1, I, FromBytes(Row.Level));
+            gridHiscores->SetCells(2, I, FromBytes(Row.Exp));
+        }
+        getWidestText(*gridHiscores, 0);
+        getWidestText(*gridHiscores, 1);
+        getWidestText(*gridHiscores, 2);
+    });
+}
+
+void TForm1::gridHiscoresDrawCell(TRzStringGrid& Sender, int ACol, int ARow, const QRect& Rect,
+                                  TGridDrawState) {
+    TApplication::Guard([&] {
+        TCanvas& Canvas = Sender.Canvas();
+        Canvas.BrushColor = Sender.Color();
+        Canvas.FillRect(Rect);
+        Canvas.FontColor = (ARow == 0 || ACol == 0) ? QColor(Qt::black) : QColor(Qt::white);
+        const QString Text = Sender.Cells(ACol, ARow);
+        const int TextWidth = Canvas.TextWidth(Text);
+        const int X = Rect.left() + Sender.ColWidths(ACol) / 2 - TextWidth / 2;
+        Canvas.TextOut(X, Rect.top() + CellTextTop, Text);
+    });
+}
+
+void TForm1::getWidestText(TRzStringGrid& Grid, int ACol) {
+    TApplication::Guard([&] {
+        int Widest = 0;
+        for (int Row = 0; Row < MeasuredRows; ++Row)
+            Widest = std::max(Widest, Grid.Canvas().TextWidth(Grid.Cells(ACol, Row)));
+        Grid.SetColWidths(ACol, Widest + ColumnPadding);
+    });
+}

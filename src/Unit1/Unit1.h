@@ -1,0 +1,78 @@
+#pragma once
+
+#include "RSData.h"
+#include "TRzEdit.h"
+#include "TRzLabel.h"
+#include "TRzStringGrid.h"
+#include "TRzToolButton.h"
+#include "TRzURLLabel.h"
+
+#include <QWidget>
+#include <memory>
+
+// The main window: a fixed-size, frameless, rounded blue panel moved by dragging
+// its surface, its title or its grid. It looks a player up on the hiscore
+// service and shows the skills found in the grid.
+class TForm1 : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int ClientWidth = 226;
+    static constexpr int ClientHeight = 514;
+    static constexpr QRgb BackgroundColor = 0x5496D7; // red 84, green 150, blue 215
+    static constexpr const char* HiscoresURLPath = "/lang/en/aff/game/hiscorepersonal.ws?user1=";
+    static constexpr const char* HomePage = TALLYBROOK_HOMEPAGE;
+    static constexpr int UsernameMaxLength = 12;
+    // getWidestText always measures these rows, whatever RowCount is.
+    static constexpr int MeasuredRows = 24;
+    static constexpr int ColumnPadding = 6;
+    static constexpr int CellTextTop = 2;
+
+    explicit TForm1(QWidget* Parent = nullptr);
+    // A window whose lookups go to Endpoint in place of the hiscore service.
+    explicit TForm1(THiscoresEndpoint Endpoint, QWidget* Parent = nullptr);
+    ~TForm1() override;
+
+    TRzStringGrid* gridHiscores = nullptr;
+    TRzLabel* lblTitle = nullptr;
+    std::unique_ptr<THiscores> hsLookup;
+    TRzEdit* strUsername = nullptr;
+    TRzToolButton* btnLookup = nullptr;
+    TRzToolButton* cmdExit = nullptr;
+    TRzURLLabel* RzURLLabel1 = nullptr;
+
+    void FormCreate(QObject& Sender);
+    void FormActivate(QObject& Sender);
+    void FormMouseDown(QWidget& Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X,
+                       int Y);
+    void lblTitleMouseDown(QWidget& Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                           int X, int Y);
+    void gridHiscoresMouseDown(QWidget& Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
+                               int X, int Y);
+    void gridHiscoresSelectCell(QObject& Sender, int ACol, int ARow, bool& CanSelect);
+    void cmdExitClick(QObject& Sender);
+    void strUsernameKeyPress(QObject& Sender, char& Key);
+    void btnLookupClick(QObject& Sender);
+    void gridHiscoresDrawCell(TRzStringGrid& Sender, int ACol, int ARow, const QRect& Rect,
+                              TGridDrawState State);
+    void getWidestText(TRzStringGrid& Grid, int ACol);
+
+protected:
+    void showEvent(QShowEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+
+private:
+    void CreateControls(THiscoresEndpoint Endpoint);
+    void CreateTitle();
+    void CreateButtons();
+    void CreateLink();
+    void CreateGrid();
+    void CreateNameBox();
+    void CentreOnScreen();
+
+    bool FShown = false;
+};
+
+// The one main window, set by the entry point.
+extern TForm1* Form1;

@@ -1,0 +1,73 @@
+#include "TApplication.h"
+
+#include "MessageBoxes.h"
+
+#include <QMetaObject>
+#include <cstdlib>
+#include <exception>
+#include <utility>
+
+namespace {
+
+bool EnvironmentSet(const char* Name) {
+    const char* Value = std::getenv(Name);
+    return Value != nullptr && *Value != '\0';
+}
+
+} // namespace
+
+TApplication::TApplication(int& Argc, char** Argv)
+    : QApplication(Argc, Argv), FPreviousShowMessage(SetShowMessageHandler(ShowPlainMessageBox)) {}
+
+TApplication::~TApplication() {
+    SetShowMessageHandler(std::move(FPreviousShowMessage));
+}
+
+bool TApplication::DisplayAvailable() {
+    return EnvironmentSet("QT_QPA_PLATFORM") || EnvironmentSet("DISPLAY") ||
+           EnvironmentSet("WAYLAND_DISPLAY");
+}
+
+QString TApplication::Title() {
+    return applicationDisplayName();
+}
+
+void TApplication::SetTitle(const QString& Value) {
+    setApplicationName(Value);
+    setApplicationDisplayName(Value);
+}
+
+int TApplication::Run() {
+    return exec();
+}
+
+void TApplication::Terminate() {
+    QMetaObject::invokeMethod(
+        qApp, [] { exit(ExitSuccess); }, Qt::QueuedConnection);
+}
+
+void TApplication::Guard(const std::function<void()>& Body) {
+    try {
+        Body();
+    } catch (const std::exception& Error) {
+        HandleException(Error.what());
+    } catch (...) {
+        HandleException(UnknownErrorMessage);
+    }
+}
+
+void TApplication::HandleException(const std::string& Message) {
+    ShowErrorMessageBox(WithFullStop(Message));
+}
+
+std::string TApplication::WithFullStop(std::string Message) {
+    if (!Message.empty() && static_cast<unsigned char>(Message.back()) > '.')
+        Message += '.';
+    return Message;
+}
+
+bool TApplication::notify(QObject* Receiver, QEvent* Event) {
+    bool Handled = false;
+    Guard([&] { Handled = QApplication::notify(Receiver, Event); });
+    return Handled;
+}

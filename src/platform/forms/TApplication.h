@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <functional>
+#include <string>
+
+// The application object: its title (the caption of every message box), the
+// message loop and its end, and the display of errors that escape a handler.
+// While it lives, ShowMessage shows the plain message box.
+class TApplication : public QApplication {
+    Q_OBJECT
+
+public:
+    static constexpr int ExitSuccess = 0;
+    static constexpr const char* UnknownErrorMessage = "An unexpected error occurred";
+    static constexpr const char* NoDisplayMessage =
+        "tallybrook: no display available (set DISPLAY or WAYLAND_DISPLAY, or "
+        "QT_QPA_PLATFORM=offscreen)";
+
+    TApplication(int& Argc, char** Argv);
+    ~TApplication() override;
+
+    // Whether a window can be shown at all: Qt aborts without a display.
+    static bool DisplayAvailable();
+
+    static QString Title();
+    static void SetTitle(const QString& Value);
+
+    // Runs the message loop until Terminate or the last window closes.
+    int Run();
+    // Posts the end request: the loop stops when it takes it, with exit code 0.
+    static void Terminate();
+
+    // Runs Body; an exception escaping it is shown in the error box, and the
+    // program goes on. Every handler of the windows runs through this.
+    static void Guard(const std::function<void()>& Body);
+    static void HandleException(const std::string& Message);
+    // The message as the error box shows it: a full stop appended when the last
+    // character sorts after '.'.
+    static std::string WithFullStop(std::string Message);
+
+    // The last resort for an exception that a guard did not catch.
+    bool notify(QObject* Receiver, QEvent* Event) override;
+
+private:
+    TShowMessageHandler FPreviousShowMessage;
+};

@@ -1,0 +1,429 @@
+#include "TRzStringGrid.h"
+
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPolygon>
+#include <algorithm>
+#include <numeric>
+#include <stdexcept>
+
+namespace {
+
+// Column and row step of an arrow key; (0, 0) for any other key.
+QPoint ArrowKeyStep(int Key) {
+    switch (Key) {
+    case Qt::Key_Left:
+        return {-1, 0};
+    case Qt::Key_Right:
+        return {1, 0};
+    case Qt::Key_Up:
+        return {0, -1};
+    case Qt::Key_Down:
+        return {0, 1};
+    default:
+        return {0, 0};
+    }
+}
+
+// Every other pixel of the rectangle's outline, starting at its top-left corner.
+QPolygon DottedOutline(const QRect& Rect) {
+    QPolygon Dots;
+    const auto AddIfOnPattern = [&](int X, int Y) {
+        if ((X - Rect.left() + Y - Rect.top()) % 2 == 0)
+            Dots << QPoint(X, Y);
+    };
+    for (int X = Rect.left(); X <= Rect.right(); ++X) {
+        AddIfOnPattern(X, Rect.top());
+        if (Rect.bottom() > Rect.top())
+            AddIfOnPattern(X, Rect.bottom());
+    }
+    for (int Y = Rect.top() + 1; Y < Rect.bottom(); ++Y) {
+        AddIfOnPattern(Rect.left(), Y);
+        if (Rect.right() > Rect.left())
+            AddIfOnPattern(Rect.right(), Y);
+    }
+    return Dots;
+}
+
+} // namespace
+
+TRzStringGrid::TRzStringGrid(QWidget* Parent)
+    : QWidget(Parent), FColWidths(FColCount, FDefaultColWidth), FCanvas(font()) {
+    setFocusPolicy(Qt::StrongFocus);
+    // Every pixel is painted by paintEvent.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+int TRzStringGrid::ColCount() const {
+    return FColCount;
+}
+
+void TRzStringGrid::SetColCount(int Value) {
+    FColCount = std::max(MinColCount, Value);
+    FColWidths.resize(FColCount, FDefaultColWidth);
+    if (FCol >= FColCount) {
+        AskSelectCell(0, FRow);
+        MoveCurrentCell(0, FRow);
+    }
+    update();
+}
+
+int TRzStringGrid::RowCount() const {
+    return FRowCount;
+}
+
+void TRzStringGrid::SetRowCount(int Value) {
+    FRowCount = std::clamp(Value, MinRowCount, MaxRowCount);
+    ForgetHiddenRowHeights();
+    // The current row is gone: whatever the handler answers, row 0 takes its place.
+    if (FRow >= FRowCount) {
+        AskSelectCell(FCol, 0);
+        MoveCurrentCell(FCol, 0);
+    }
+    update();
+}
+
+QString TRzStringGrid::Cells(int ACol, int ARow) const {
+    if (ACol < 0 || ARow < 0 || ACol >= static_cast<int>(FCells.size()))
+        return {};
+    const std::vector<QString>& Column = FCells[ACol];
+    return ARow < static_cast<int>(Column.size()) ? Column[ARow] : QString();
+}
+
+void TRzStringGrid::SetCells(int ACol, int ARow, const QString& Text) {
+    if (ACol < 0 || ARow < 0 || ARow >= MaxRowCount)
+        throw std::out_of_range("Grid index out of range");
+    if (ACol >= static_cast<int>(FCells.size()))
+        FCells.resize(ACol + 1);
+    std::vector<QString>& Column = FCells[ACol];
+    if (ARow >= static_cast<int>(Column.size())) {
+        if (Text.isEmpty())
+            return;
+        Column.resize(ARow + 1);
+    }
+    Column[ARow] = Text;
+    update();
+}
+
+int TRzStringGrid::DefaultColWidth() const {
+    return FDefaultColWidth;
+}
+
+void TRzStringGrid::SetDefaultColWidth(int Value) {
+    FDefaultColWidth = std::max(0, Value);
+    std::fill(FColWidths.begin(), FColWidths.end(), FDefaultColWidth);
+    update();
+}
+
+int TRzStringGrid::DefaultRowHeight() const {
+    return FDefaultRowHeight;
+}
+
+int TRzStringGrid::ColWidths(int ACol) const {
+    return ACol >= 0 && ACol < FColCount ? FColWidths[ACol] : FDefaultColWidth;
+}
+
+void TRzStringGrid::SetColWidths(int ACol, int Width) {
+    CheckColIndex(ACol);
+    FColWidths[ACol] = std::max(0, Width);
+    update();
+}
+
+int TRzStringGrid::RowHeights(int ARow) const {
+    const auto Found = FRowHeights.find(ARow);
+    return Found != FRowHeights.end() ? Found->second : FDefaultRowHeight;
+}
+
+void TRzStringGrid::SetRowHeights(int ARow, int Height) {
+    CheckRowIndex(ARow);
+    const int Value = std::max(0, Height);
+    if (Value == FDefaultRowHeight)
+        FRowHeights.erase(ARow);
+    else
+        FRowHeights[ARow] = Value;
+    update();
+}
+
+QColor TRzStringGrid::Color() const {
+    return FColor;
+}
+
+void TRzStringGrid::SetColor(const QColor& Value) {
+    FColor = Value;
+    if (!FFocusColorSet)
+        FFocusColor = Value;
+    update();
+}
+
+QColor TRzStringGrid::FixedColor() const {
+    return FFixedColor;
+}
+
+void TRzStringGrid::SetFixedColor(const QColor& Value) {
+    FFixedColor = Value;
+    update();
+}
+
+QColor TRzStringGrid::FocusColor() const {
+    return FFocusColor;
+}
+
+void TRzStringGrid::SetFocusColor(const QColor& Value) {
+    FFocusColor = Value;
+    FFocusColorSet = true;
+    update();
+}
+
+QColor TRzStringGrid::FontColor() const {
+    return palette().color(QPalette::Text);
+}
+
+void TRzStringGrid::SetFontColor(const QColor& Value) {
+    QPalette Palette = palette();
+    Palette.setColor(QPalette::Text, Value);
+    setPalette(Palette);
+}
+
+int TRzStringGrid::Col() const {
+    return FCol;
+}
+
+int TRzStringGrid::Row() const {
+    return FRow;
+}
+
+TCanvas& TRzStringGrid::Canvas() {
+    return FCanvas;
+}
+
+std::pair<int, int> TRzStringGrid::MouseCoord(int X, int Y) const {
+    if (!CellArea().contains(X, Y))
+        return {-1, -1};
+    const int ACol = ColAt(X);
+    const int ARow = RowAt(Y);
+    if (ACol < 0 || ARow < 0)
+        return {-1, -1};
+    return {ACol, ARow};
+}
+
+QRect TRzStringGrid::CellRect(int ACol, int ARow) const {
+    if (ACol < 0 || ARow < 0)
+        return {};
+    return {ColLeft(ACol), RowTop(ARow), ColWidths(ACol), RowHeights(ARow)};
+}
+
+bool TRzStringGrid::SelectCell(int ACol, int ARow) {
+    if (!AskSelectCell(ACol, ARow))
+        return false;
+    MoveCurrentCell(ACol, ARow);
+    return true;
+}
+
+bool TRzStringGrid::AskSelectCell(int ACol, int ARow) {
+    bool CanSelect = true;
+    if (OnSelectCell)
+        OnSelectCell(*this, ACol, ARow, CanSelect);
+    return CanSelect;
+}
+
+void TRzStringGrid::MoveCurrentCell(int ACol, int ARow) {
+    FCol = ACol;
+    FRow = ARow;
+    update();
+}
+
+void TRzStringGrid::CheckColIndex(int ACol) const {
+    if (ACol < 0 || ACol >= FColCount)
+        throw std::out_of_range("Grid column index out of range");
+}
+
+void TRzStringGrid::CheckRowIndex(int ARow) const {
+    if (ARow < 0 || ARow >= FRowCount)
+        throw std::out_of_range("Grid row index out of range");
+}
+
+void TRzStringGrid::ForgetHiddenRowHeights() {
+    FRowHeights.erase(FRowHeights.lower_bound(FRowCount), FRowHeights.end());
+}
+
+QRect TRzStringGrid::CellArea() const {
+    return rect().adjusted(BorderWidth, BorderWidth, -BorderWidth, -BorderWidth);
+}
+
+int TRzStringGrid::ColLeft(int ACol) const {
+    const int Count = std::clamp(ACol, 0, FColCount);
+    const int Known = std::accumulate(FColWidths.begin(), FColWidths.begin() + Count, 0);
+    return BorderWidth + Known + (ACol - Count) * FDefaultColWidth;
+}
+
+int TRzStringGrid::RowTop(int ARow) const {
+    int Top = BorderWidth + ARow * FDefaultRowHeight;
+    for (auto It = FRowHeights.begin(); It != FRowHeights.end() && It->first < ARow; ++It)
+        Top += It->second - FDefaultRowHeight;
+    return Top;
+}
+
+int TRzStringGrid::ColAt(int X) const {
+    int Left = BorderWidth;
+    for (int ACol = 0; ACol < FColCount; ++ACol) {
+        Left += FColWidths[ACol];
+        if (X < Left)
+            return ACol;
+    }
+    return -1;
+}
+
+int TRzStringGrid::RowAt(int Y) const {
+    int Top = BorderWidth;
+    for (int ARow = 0; ARow < FRowCount && Top <= Y; ++ARow) {
+        Top += RowHeights(ARow);
+        if (Y < Top)
+            return ARow;
+    }
+    return -1;
+}
+
+bool TRzStringGrid::IsCurrentCell(int ACol, int ARow) const {
+    return ACol == FCol && ARow == FRow;
+}
+
+QColor TRzStringGrid::BackgroundColor() const {
+    return hasFocus() ? FFocusColor : FColor;
+}
+
+void TRzStringGrid::paintEvent(QPaintEvent*) {
+    QPainter Painter(this);
+    PaintBorder(Painter);
+    const QRect Area = CellArea();
+    Painter.setClipRect(Area);
+    FCanvas.BeginPaint(Painter);
+    const int CellsBottom = PaintRows(Painter, Area);
+    FCanvas.EndPaint();
+    PaintBackground(Painter, Area, ColLeft(FColCount), CellsBottom);
+}
+
+void TRzStringGrid::PaintBorder(QPainter& Painter) {
+    const int W = width();
+    const int H = height();
+    // A sunken edge: the top and left lines stop short of the far corner, which
+    // belongs to the bottom and right lines.
+    for (int Ring = 0; Ring < BorderWidth; ++Ring) {
+        Painter.fillRect(QRect(Ring, Ring, W - 2 * Ring - 1, 1), FFixedColor);
+        Painter.fillRect(QRect(Ring, Ring, 1, H - 2 * Ring - 1), FFixedColor);
+        Painter.fillRect(QRect(Ring, H - 1 - Ring, W - 2 * Ring, 1), FColor);
+        Painter.fillRect(QRect(W - 1 - Ring, Ring, 1, H - 2 * Ring), FColor);
+    }
+}
+
+int TRzStringGrid::PaintRows(QPainter& Painter, const QRect& CellArea) {
+    int Top = CellArea.top();
+    for (int ARow = 0; ARow < FRowCount && Top <= CellArea.bottom(); ++ARow) {
+        PaintRow(Painter, ARow, Top, CellArea);
+        Top += RowHeights(ARow);
+    }
+    return Top;
+}
+
+void TRzStringGrid::PaintRow(QPainter& Painter, int ARow, int Top, const QRect& CellArea) {
+    const int Height = RowHeights(ARow);
+    int Left = CellArea.left();
+    for (int ACol = 0; ACol < FColCount && Left <= CellArea.right(); ++ACol) {
+        const QRect Rect(Left, Top, FColWidths[ACol], Height);
+        if (!Rect.isEmpty())
+            PaintCell(Painter, ACol, ARow, Rect);
+        Left += FColWidths[ACol];
+    }
+}
+
+void TRzStringGrid::PaintCell(QPainter& Painter, int ACol, int ARow, const QRect& Rect) {
+    const bool Current = IsCurrentCell(ACol, ARow);
+    const bool Focused = Current && hasFocus();
+    FillCell(Current && !Focused, Rect);
+    DrawDefaultText(Painter, Cells(ACol, ARow), Rect);
+    if (OnDrawCell)
+        OnDrawCell(*this, ACol, ARow, Rect, TGridDrawState{Current, Focused});
+    if (Focused)
+        DrawFocusRect(Painter, Rect);
+}
+
+void TRzStringGrid::FillCell(bool Highlighted, const QRect& Rect) {
+    FCanvas.Font = font();
+    FCanvas.BrushColor = Highlighted ? palette().color(QPalette::Highlight) : BackgroundColor();
+    FCanvas.FontColor = Highlighted ? palette().color(QPalette::HighlightedText) : FontColor();
+    FCanvas.FillRect(Rect);
+}
+
+void TRzStringGrid::DrawDefaultText(QPainter& Painter, const QString& Text, const QRect& Rect) {
+    if (Text.isEmpty())
+        return;
+    Painter.save();
+    Painter.setClipRect(Rect, Qt::IntersectClip);
+    FCanvas.TextOut(Rect.left() + TextMargin, Rect.top() + TextMargin, Text);
+    Painter.restore();
+}
+
+void TRzStringGrid::DrawFocusRect(QPainter& Painter, const QRect& Rect) {
+    // Inverted dots stay visible on any cell colour.
+    Painter.save();
+    Painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+    Painter.setPen(Qt::white);
+    Painter.drawPoints(DottedOutline(Rect));
+    Painter.restore();
+}
+
+void TRzStringGrid::PaintBackground(QPainter& Painter, const QRect& CellArea, int CellsRight,
+                                    int CellsBottom) {
+    const QColor Background = BackgroundColor();
+    const QRect RightOfCells(CellsRight, CellArea.top(), CellArea.right() + 1 - CellsRight,
+                             CellArea.height());
+    const QRect BelowCells(CellArea.left(), CellsBottom,
+                           std::min(CellsRight, CellArea.right() + 1) - CellArea.left(),
+                           CellArea.bottom() + 1 - CellsBottom);
+    if (!RightOfCells.isEmpty())
+        Painter.fillRect(RightOfCells, Background);
+    if (!BelowCells.isEmpty())
+        Painter.fillRect(BelowCells, Background);
+}
+
+void TRzStringGrid::mousePressEvent(QMouseEvent* Event) {
+    setFocus(Qt::MouseFocusReason);
+    const QPoint Pos = Event->position().toPoint();
+    if (Event->button() == Qt::LeftButton) {
+        const auto [ACol, ARow] = MouseCoord(Pos.x(), Pos.y());
+        if (ACol >= 0)
+            SelectCell(ACol, ARow);
+    }
+    if (OnMouseDown)
+        OnMouseDown(*this, Event->button(), Event->modifiers(), Pos.x(), Pos.y());
+}
+
+void TRzStringGrid::keyPressEvent(QKeyEvent* Event) {
+    const QPoint Step = ArrowKeyStep(Event->key());
+    if (Step.isNull()) {
+        QWidget::keyPressEvent(Event);
+        return;
+    }
+    const int ACol = FCol + Step.x();
+    const int ARow = FRow + Step.y();
+    if (ACol >= 0 && ACol < FColCount && ARow >= 0 && ARow < FRowCount)
+        SelectCell(ACol, ARow);
+}
+
+void TRzStringGrid::focusInEvent(QFocusEvent* Event) {
+    QWidget::focusInEvent(Event);
+    update();
+}
+
+void TRzStringGrid::focusOutEvent(QFocusEvent* Event) {
+    QWidget::focusOutEvent(Event);
+    update();
+}
+
+void TRzStringGrid::changeEvent(QEvent* Event) {
+    if (Event->type() == QEvent::FontChange)
+        FCanvas.Font = font();
+    QWidget::changeEvent(Event);
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+// Table cases carry a Label; it names the generated test and stands for the case
+// in failure messages instead of the case's raw bytes.
+template <typename TCase>
+concept CLabelledCase = requires(const TCase& Case) {
+    std::string_view(Case.Label);
+};
+
+struct TCaseName {
+    template <typename TInfo> std::string operator()(const TInfo& Info) const {
+        return Info.param.Label;
+    }
+};
+
+template <CLabelledCase TCase> void PrintTo(const TCase& Case, std::ostream* Out) {
+    *Out << Case.Label;
+}

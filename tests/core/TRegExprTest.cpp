@@ -1,0 +1,285 @@
+#include "TRegExpr.h"
+
+#include "TCaseName.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 8
+#include <gtest/gtest.h>
+#include <pcre2.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TFound {
+    std::ptrdiff_t Pos;
+    std::string Text;
+    bool operator==(const TFound&) const = default;
+};
+
+// Every match of Expression in Input, through Exec and then ExecNext.
+std::vector<TFound> AllMatches(TRegExpr& Regex, const std::string& Input) {
+    std::vector<TFound> Found;
+    for (bool More = Regex.Exec(Input); More; More = Regex.ExecNext())
+        Found.push_back({Regex.MatchPos(0), Regex.Match(0)});
+    return Found;
+}
+
+std::string PcreMessage(int ErrorCode) {
+    PCRE2_UCHAR Buffer[256];
+    pcre2_get_error_message(ErrorCode, Buffer, sizeof Buffer);
+    return reinterpret_cast<const char*>(Buffer);
+}
+
+void PrintTo(const TFound& Found, std::ostream* Out) {
+    *Out << "{" << Found.Pos << ", " << testing::PrintToString(Found.Text) << "}";
+}
+
+} // namespace
+
+// ---- Modifiers --------------------------------------------------------------
+
+struct TDefaultCase {
+    char Letter;
+    bool On;
+};
+
+void PrintTo(const TDefaultCase& Case, std::ostream* Out) {
+    *Out << Case.Letter;
+}
+
+class TRegExprDefaultModifier : public testing::TestWithParam<TDefaultCase> {};
+
+TEST_P(TRegExprDefaultModifier, HasItsDocumentedDefaultAndCanBeToggled) {
+    TRegExpr Regex;
+    EXPECT_EQ(Regex.Modifier(GetParam().Letter), GetParam().On);
+    Regex.SetModifier(GetParam().Letter, !GetParam().On);
+    EXPECT_EQ(Regex.Modifier(GetParam().Letter), !GetParam().On);
+}
+
+INSTANTIATE_TEST_SUITE_P(Letters, TRegExprDefaultModifier,
+                         testing::Values(TDefaultCase{'i', false}, TDefaultCase{'r', true},
+                                         TDefaultCase{'s', true}, TDefaultCase{'g', true},
+                                         TDefaultCase{'m', false}, TDefaultCase{'x', false}),
+                         [](const auto& Info) { return std::string(1, Info.param.Letter); });
+
+struct TModifierCase {
+    const char* Label;
+    char Letter;
+    bool On;
+    std::string Expression;
+    std::string Input;
+    bool Matches;
+    std::string Match; // whole match, when Matches
+};
+
+class TRegExprModifierEffect : public testing::TestWithParam<TModifierCase> {};
+
+TEST_P(TRegExprModifierEffect, ChangesWhatTheExpressionMatches) {
+    const TModifierCase& Case = GetParam();
+    TRegExpr Regex;
+    Regex.SetModifier(Case.Letter, Case.On);
+    Regex.SetExpression(Case.Expression);
+    ASSERT_EQ(Regex.Exec(Case.Input), Case.Matches);
+    if (Case.Matches) {
+        EXPECT_EQ(Regex.Match(0), Case.Match);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Effects, TRegExprModifierEffect,
+    testing::Values(
+        TModifierCase{"CaseSensitiveByDefault", 'i', false, "abc", "xABCx", false, ""},
+        TModifierCase{"CaseInsensitiveWithI", 'i', true, "abc", "xABCx", true, "ABC"},
+        TModifierCase{"GreedyWithG", 'g', true, "a+", "aaa", true, "aaa"},
+        TModifierCase{"LazyWithoutG", 'g', false, "a+", "aaa", true, "a"},
+        TModifierCase{"QuestionMarkGreedyWithoutG", 'g', false, "a+?", "aaa", true, "aaa"},
+        TModifierCase{"DotMatchesLineBreakWithS", 's', true, "a.b", "a\nb", true, "a\nb"},
+        TModifierCase{"DotStopsAtLineBreakWithoutS", 's', false, "a.b", "a\nb", false, ""},
+        TModifierCase{"CaretOnlyAtStartWithoutM", 'm', false, "^b", "a\nb", false, ""},
+        TModifierCase{"CaretAfterLineBreakWithM", 'm', true, "^b", "a\nb", true, "b"},
+        TModifierCase{"DollarBeforeLineBreakWithM", 'm', true, "a$", "a\nb", true, "a"},
+        TModifierCase{"BlanksLiteralWithoutX", 'x', false, "a b", "ab a b", true, "a b"},
+        TModifierCase{"BlanksIgnoredWithX", 'x', true, "a b", "a b ab", true, "ab"},
+        TModifierCase{"CommentIgnoredWithX", 'x', true, "a#note\nb", "ab", true, "ab"},
+        TModifierCase{"RangeUnaffectedByR", 'r', false, "[a-c]+", "xabcx", true, "abc"}),
+    TCaseName());
+
+TEST(TRegExprModifiers, UnknownLetterThrows) {
+    TRegExpr Regex;
+    EXPECT_THROW(Regex.SetModifier('q', true), ERegExpr);
+    EXPECT_THROW(Regex.Modifier('q'), ERegExpr);
+    EXPECT_THROW(Regex.Modifier('\0'), ERegExpr);
+}
+
+TEST(TRegExprModifiers, ApplyAsTheyStandAtTheFirstSearch) {
+    TRegExpr Regex;
+    Regex.SetExpression("abc");
+    Regex.SetModifier('i', true);
+    EXPECT_TRUE(Regex.Exec("ABC"));
+}
+
+TEST(TRegExprModifiers, ChangingOneAfterASearchRecompiles) {
+    TRegExpr Regex;
+    Regex.SetExpression("abc");
+    EXPECT_FALSE(Regex.Exec("ABC"));
+    Regex.SetModifier('i', true);
+    EXPECT_TRUE(Regex.Exec("ABC"));
+    Regex.SetModifier('i', false);
+    EXPECT_FALSE(Regex.Exec("ABC"));
+}
+
+TEST(TRegExprModifiers, ChangingOneDiscardsTheLatestMatch) {
+    TRegExpr Regex;
+    Regex.SetExpression("(a)");
+    ASSERT_TRUE(Regex.Exec("a"));
+    Regex.SetModifier('i', true);
+    EXPECT_EQ(Regex.Match(1), "");
+    EXPECT_EQ(Regex.MatchPos(0), -1);
+    EXPECT_THROW(Regex.ExecNext(), ERegExpr);
+}
+
+TEST(TRegExprSearch, ChangingTheExpressionDiscardsTheLatestMatch) {
+    TRegExpr Regex;
+    Regex.SetExpression("(a)");
+    ASSERT_TRUE(Regex.Exec("a"));
+    Regex.SetExpression("(b)");
+    EXPECT_EQ(Regex.Match(1), "");
+    EXPECT_THROW(Regex.ExecNext(), ERegExpr);
+}
+
+// ---- Searching --------------------------------------------------------------
+
+TEST(TRegExprSearch, ChangingTheExpressionRecompiles) {
+    TRegExpr Regex;
+    Regex.SetExpression("a");
+    EXPECT_TRUE(Regex.Exec("abc"));
+    Regex.SetExpression("z");
+    EXPECT_EQ(Regex.Expression(), "z");
+    EXPECT_FALSE(Regex.Exec("abc"));
+}
+
+struct TSearchCase {
+    const char* Label;
+    std::string Expression;
+    std::string Input;
+    std::vector<TFound> Expected;
+};
+
+class TRegExprExecNext : public testing::TestWithParam<TSearchCase> {};
+
+TEST_P(TRegExprExecNext, FindsMatchesInTextOrderWithoutOverlap) {
+    TRegExpr Regex;
+    Regex.SetExpression(GetParam().Expression);
+    EXPECT_EQ(AllMatches(Regex, GetParam().Input), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, TRegExprExecNext,
+    testing::Values(
+        TSearchCase{"NoMatch", "z", "abc", {}},
+        TSearchCase{"InTextOrder", "\\d+", "a1b22c333", {{1, "1"}, {3, "22"}, {6, "333"}}},
+        TSearchCase{"ResumesAtEndOfMatch", "aa", "aaaaa", {{0, "aa"}, {2, "aa"}}},
+        TSearchCase{"AdjacentMatches", "ab", "ababab", {{0, "ab"}, {2, "ab"}, {4, "ab"}}},
+        TSearchCase{"EmptyMatchAdvancesOne", "x*", "xab", {{0, "x"}, {1, ""}, {2, ""}, {3, ""}}},
+        TSearchCase{"NulBytesAreCharacters",
+                    std::string("b\0", 2),
+                    std::string("ab\0b\0", 5),
+                    {{1, std::string("b\0", 2)}, {3, std::string("b\0", 2)}}},
+        TSearchCase{"ClassSpansNulBytes",
+                    "[^<]+",
+                    std::string("\0\0<x", 4),
+                    {{0, std::string("\0\0", 2)}, {3, "x"}}}),
+    TCaseName());
+
+TEST(TRegExprSearch, ExecStartsAgainFromTheFirstCharacter) {
+    TRegExpr Regex;
+    Regex.SetExpression("a");
+    EXPECT_TRUE(Regex.Exec("xax"));
+    EXPECT_FALSE(Regex.ExecNext());
+    EXPECT_TRUE(Regex.Exec("ax"));
+    EXPECT_EQ(Regex.MatchPos(0), 0);
+    EXPECT_EQ(Regex.InputString(), "ax");
+}
+
+TEST(TRegExprSearch, ExecNextWithoutALatestMatchThrows) {
+    TRegExpr Regex;
+    Regex.SetExpression("a");
+    EXPECT_THROW(Regex.ExecNext(), ERegExpr);
+    EXPECT_FALSE(Regex.Exec("b"));
+    EXPECT_THROW(Regex.ExecNext(), ERegExpr);
+}
+
+TEST(TRegExprSearch, GroupsGiveTextPositionAndLength) {
+    TRegExpr Regex;
+    Regex.SetExpression("(a)(x)?(b+)");
+    ASSERT_TRUE(Regex.Exec("zabbz"));
+    EXPECT_EQ(Regex.SubExprMatchCount(), 3);
+
+    struct TGroupCase {
+        int Group;
+        std::string Text;
+        std::ptrdiff_t Pos;
+        std::ptrdiff_t Len;
+    };
+    const TGroupCase Cases[] = {
+        {0, "abb", 1, 3}, {1, "a", 1, 1},  {2, "", -1, -1},
+        {3, "bb", 2, 2},  {4, "", -1, -1}, {-1, "", -1, -1},
+    };
+    for (const TGroupCase& Case : Cases) {
+        SCOPED_TRACE("group " + std::to_string(Case.Group));
+        EXPECT_EQ(Regex.Match(Case.Group), Case.Text);
+        EXPECT_EQ(Regex.MatchPos(Case.Group), Case.Pos);
+        EXPECT_EQ(Regex.MatchLen(Case.Group), Case.Len);
+    }
+}
+
+TEST(TRegExprSearch, NoGroupsBeforeAMatchOrAfterAFailedSearch) {
+    TRegExpr Regex;
+    Regex.SetExpression("(a)");
+    EXPECT_EQ(Regex.MatchPos(1), -1);
+    ASSERT_TRUE(Regex.Exec("a"));
+    EXPECT_FALSE(Regex.Exec("b"));
+    EXPECT_EQ(Regex.Match(1), "");
+    EXPECT_EQ(Regex.MatchPos(0), -1);
+}
+
+TEST(TRegExprSearch, UsesMachineCodeOnThisMachine) {
+    TRegExpr Regex;
+    Regex.SetExpression("a+");
+    EXPECT_FALSE(Regex.JitActive());
+    Regex.Exec("aaa");
+    EXPECT_TRUE(Regex.JitActive());
+}
+
+// ---- Invalid expressions ----------------------------------------------------
+
+struct TInvalidCase {
+    const char* Label;
+    std::string Expression;
+    int ErrorCode;
+};
+
+class TRegExprInvalid : public testing::TestWithParam<TInvalidCase> {};
+
+TEST_P(TRegExprInvalid, ThrowsAtTheFirstSearchWithTheEngineMessage) {
+    TRegExpr Regex;
+    Regex.SetExpression(GetParam().Expression);
+    try {
+        Regex.Exec("abc");
+        FAIL() << "no exception";
+    } catch (const ERegExpr& Error) {
+        EXPECT_NE(std::string(Error.what()).find(PcreMessage(GetParam().ErrorCode)),
+                  std::string::npos)
+            << Error.what();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Expressions, TRegExprInvalid,
+    testing::Values(TInvalidCase{"UnclosedGroup", "(abc", PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS},
+                    TInvalidCase{"UnclosedClass", "[abc", PCRE2_ERROR_MISSING_SQUARE_BRACKET},
+                    TInvalidCase{"NothingToRepeat", "*a", PCRE2_ERROR_QUANTIFIER_INVALID},
+                    TInvalidCase{"TrailingBackslash", "a\\", PCRE2_ERROR_END_BACKSLASH},
+                    TInvalidCase{"BoundsOutOfOrder", "a{3,1}",
+                                 PCRE2_ERROR_QUANTIFIER_OUT_OF_ORDER}),
+    TCaseName());

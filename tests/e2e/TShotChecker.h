@@ -1,0 +1,48 @@
+#pragma once
+
+#include "TWindowShot.h"
+
+#include <QString>
+#include <vector>
+
+// What the grid should show: nothing yet, the header row alone, or the header
+// with a number of result rows (of which only those that fit are visible).
+struct ExpectedGrid {
+    bool Header = false;
+    int ResultRows = 0;
+};
+
+// A stretch of one grid row holding text, between gaps of bare background.
+struct TextRun {
+    int Left = 0;
+    int Right = 0;
+    int BlackPixels = 0;
+    int WhitePixels = 0;
+};
+
+// Checks one screenshot of the window and prints what every check found.
+class TShotChecker {
+public:
+    explicit TShotChecker(const TWindowShot& Shot);
+
+    void CheckPlacement();
+    void CheckShape();
+    void CheckBareSurface();
+    void CheckGrid(const ExpectedGrid& Expected);
+
+    int Failures() const { return FFailures; }
+
+private:
+    void Report(bool Passed, const QString& Finding);
+    void CheckCorner(const QString& Name, int Left, int Top);
+    void CheckOutsideStrip(const QString& Name, QRect Strip);
+    void CheckHeaderRow(const std::vector<TextRun>& Runs);
+    void CheckResultRow(int Row, const std::vector<TextRun>& Runs);
+    void CheckPartialRow(int RowsShown);
+    // The texts of grid row Row, over its first VisibleHeight scanlines.
+    std::vector<TextRun> ScanRow(int Row, int VisibleHeight) const;
+    bool IsBackground(int X, int Y) const;
+
+    const TWindowShot& FShot;
+    int FFailures = 0;
+};

@@ -1,0 +1,163 @@
+# shellcheck shell=bash disable=SC2034,SC2154 # the drivers set and read these names
+# Shared by the end-to-end drivers: starting Xvfb, finding and driving the
+# window, and checking screenshots. A driver sets WorkDir (its own temporary
+# directory), OutputDir and Checker before it calls these.
+
+readonly SkipCode=77
+readonly StartTimeout=20 # seconds for Xvfb, the server and the window to come up
+readonly ScreenTimeout=15 # seconds for a lookup's result to show on screen
+readonly ExitTimeout=10 # seconds for the tool to end after its exit button
+readonly PollInterval=0.2
+readonly TypeDelayMs=30
+readonly ScreenGeometry=1024x768x24
+readonly ScreenDpi=96
+# Where the sample service listens inside a namespace; the tool looks up localhost:80.
+readonly ServiceEndpoint=127.0.0.1:80
+# The exit button's centre, in window pixels.
+readonly ExitButtonX=209
+readonly ExitButtonY=20
+# Players of the sample service and how many rows its pages give them.
+readonly FullPlayer=Brookfell
+readonly FullPlayerRows=24
+readonly FewPlayer=Tally
+readonly FewPlayerRows=4
+readonly UnknownPlayer="Nobody Here"
+readonly RequiredTools="Xvfb xdotool import unshare ip timeout"
+
+skip() {
+    echo "SKIPPED: $*"
+    exit "$SkipCode"
+}
+
+fail() {
+    echo "FAILED: $*"
+    exit 1
+}
+
+skip_without_tools() {
+    PATH="$PATH:/usr/sbin:/sbin"
+    for Tool in $RequiredTools; do
+        command -v "$Tool" >/dev/null ||
+            skip "'$Tool' is not installed (Debian: xvfb xdotool imagemagick util-linux iproute2)"
+    done
+}
+
+skip_without_namespace() {
+    local Enter=$1 Reason
+    if ! Reason=$("$Enter" --probe 2>&1); then
+        skip "cannot make a private network namespace here: ${Reason:-unshare failed}"
+    fi
+}
+
+stop_process() {
+    local Pid=$1
+    [[ -n "$Pid" ]] || return 0
+    kill "$Pid" 2>/dev/null || true
+    wait "$Pid" 2>/dev/null || true
+}
+
+print_logs() {
+    for Log in "$WorkDir"/*.log; do
+        [[ -s "$Log" ]] || continue
+        echo "--- $(basename "$Log")"
+        tail -n 20 "$Log"
+    done
+}
+
+# Waits until the command succeeds, at most Seconds.
+wait_until() {
+    local Seconds=$1
+    shift
+    local Deadline=$((SECONDS + Seconds))
+    until "$@"; do
+        ((SECONDS < Deadline)) || return 1
+        sleep "$PollInterval"
+    done
+}
+
+has_display_number() { [[ -s "$WorkDir/display" ]]; }
+has_ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# Starts Xvfb on the first free display number (-displayfd tells it once the
+# server accepts clients), points DISPLAY at it and sets XvfbPid. Arguments go
+# to Xvfb as they are.
+start_display() {
+    Xvfb -displayfd 3 -screen 0 "$ScreenGeometry" -dpi "$ScreenDpi" -nolisten tcp "$@" \
+        3>"$WorkDir/display" >"$WorkDir/xvfb.log" 2>&1 &
+    XvfbPid=$!
+    wait_until "$StartTimeout" has_display_number || fail "Xvfb did not start"
+    DISPLAY=":$(head -n 1 "$WorkDir/display")"
+    export DISPLAY
+    unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
+    echo "Xvfb on display $DISPLAY"
+    import -window root "$WorkDir/bare.png"
+}
+
+# Waits for the tool's visible window (the only one on this display), focuses
+# it and sets WindowId, X, Y, WIDTH, HEIGHT and WindowRect. The window is found
+# by its class, which the application's name gives; its title is not shown.
+find_window() {
+    WindowId=$(timeout "$StartTimeout" \
+        xdotool search --sync --onlyvisible --class '^tallybrook$' | head -n 1) || true
+    [[ -n "$WindowId" ]] || fail "no visible window of class tallybrook within ${StartTimeout}s"
+    eval "$(xdotool getwindowgeometry --shell "$WindowId")"
+    WindowRect="$X,$Y,$WIDTH,$HEIGHT"
+    echo "window $WindowId at $WindowRect"
+    xdotool windowfocus --sync "$WindowId"
+}
+
+look_up() {
+    echo "== look up '$1'"
+    xdotool key --clearmodifiers ctrl+a
+    xdotool type --delay "$TypeDelayMs" -- "$1"
+    xdotool key Return
+}
+
+# Screenshots the screen until the checker accepts it, at most ScreenTimeout,
+# into OutputDir/e2e-NAME.png. Every step of a driver changes what the grid
+# shows, so a pass cannot come from the state before the step.
+expect_screen() {
+    local Name=$1 Expect=$2
+    shift 2
+    local Shot="$OutputDir/e2e-$Name.png" Deadline=$((SECONDS + ScreenTimeout)) Status
+    while true; do
+        import -window root "$Shot"
+        Status=0
+        "$Checker" --shot "$Shot" --bare-screen "$WorkDir/bare.png" --window "$WindowRect" \
+            --expect "$Expect" "$@" >"$WorkDir/check.txt" || Status=$?
+        ((Status == 0 || Status == 1)) || fail "the checker could not read $Shot"
+        if ((Status == 0)); then
+            cat "$WorkDir/check.txt"
+            echo "screen '$Name' as expected ($Shot)"
+            return
+        fi
+        ((SECONDS < Deadline)) || break
+        sleep "$PollInterval"
+    done
+    cat "$WorkDir/check.txt"
+    fail "screen '$Name' is not what '$Expect' should show ($Shot)"
+}
+
+# The checker must reject a screenshot that does not show what it is told.
+expect_rejected() {
+    local Shot=$1 Expect=$2
+    if "$Checker" --shot "$Shot" --bare-screen "$WorkDir/bare.png" --window "$WindowRect" \
+        --expect "$Expect" >"$WorkDir/check.txt"; then
+        cat "$WorkDir/check.txt"
+        fail "the checker accepted $Shot as '$Expect'"
+    fi
+    echo "ok    the checker rejects $(basename "$Shot") as '$Expect':" \
+        "$(grep -c '^FAIL' "$WorkDir/check.txt") failed checks"
+}
+
+# Clicks the exit button and waits for the process Pid (the tool or what runs
+# it) to end with exit code 0.
+click_exit() {
+    local Pid=$1 Status=0
+    echo "== click the exit button"
+    xdotool mousemove --sync $((X + ExitButtonX)) $((Y + ExitButtonY)) click 1
+    wait_until "$ExitTimeout" has_ended "$Pid" || fail "still running ${ExitTimeout}s after exit"
+    wait "$Pid" || Status=$?
+    ((Status == 0)) || fail "ended with exit code $Status"
+    echo "ok    ended with exit code 0"
+}

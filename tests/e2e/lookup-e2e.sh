@@ -1,0 +1,90 @@
+#!/bin/bash
+# Drives the real tallybrook binary on an Xvfb display inside a private network
+# namespace, where tallybrook-sample-server answers on 127.0.0.1:80, and checks
+# screenshots of what each lookup leaves on screen.
+#
+#   lookup-e2e.sh APP SAMPLE_SERVER CHECKER NETNS_ENTER OUTPUT_DIR
+#
+# Screenshots go to OUTPUT_DIR/e2e-*.png; e2e-lookup-window.png is the window
+# after a full lookup, cut to its rounded shape. Exits 77 (skipped) only when
+# Xvfb, the X tools or a network namespace are not available here.
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=e2e-lib.sh
+source "$(dirname "$0")/e2e-lib.sh"
+
+if [[ "${1:-}" != --inside ]]; then
+    [[ $# -eq 5 ]] || fail "usage: $0 APP SAMPLE_SERVER CHECKER NETNS_ENTER OUTPUT_DIR"
+    for Program in "$1" "$2" "$3"; do
+        [[ -x "$Program" ]] || fail "$Program is not built"
+    done
+    skip_without_tools
+    skip_without_namespace "$4"
+    exec "$4" bash "$0" --inside "$@"
+fi
+shift
+
+readonly App=$1 SampleServer=$2 Checker=$3 OutputDir=$5
+WorkDir=$(mktemp -d "${TMPDIR:-/tmp}/tallybrook-e2e.XXXXXX")
+XvfbPid="" ServerPid="" AppPid=""
+
+clean_up() {
+    local Status=$?
+    [[ $Status -eq 0 ]] || print_logs
+    stop_process "$AppPid"
+    stop_process "$ServerPid"
+    stop_process "$XvfbPid"
+    rm -rf "$WorkDir"
+    exit "$Status"
+}
+trap clean_up EXIT
+trap 'exit 130' INT TERM
+
+server_listens() { grep -q "^listening on " "$WorkDir/server.log"; }
+
+start_server() {
+    "$SampleServer" "$ServiceEndpoint" >"$WorkDir/server.log" 2>&1 &
+    ServerPid=$!
+    wait_until "$StartTimeout" server_listens || fail "the sample server did not start"
+    echo "sample server: $(head -n 1 "$WorkDir/server.log")"
+}
+
+stop_server() {
+    stop_process "$ServerPid"
+    ServerPid=""
+    echo "sample server stopped"
+}
+
+mkdir -p "$OutputDir"
+# Only the abstract socket, which belongs to this network namespace: no socket
+# file under /tmp/.X11-unix that a display outside could be confused with.
+start_display -nolisten unix
+start_server
+"$App" >"$WorkDir/app.log" 2>&1 &
+AppPid=$!
+find_window
+expect_screen start empty
+
+# Unknown first: a page without rows shows the header, a failed connection
+# would show nothing.
+look_up "$UnknownPlayer"
+expect_screen unknown header
+
+look_up "$FullPlayer"
+expect_screen lookup "$FullPlayerRows" --crop "$OutputDir/e2e-lookup-window.png"
+expect_rejected "$OutputDir/e2e-lookup.png" header
+expect_rejected "$OutputDir/e2e-unknown.png" "$FullPlayerRows"
+
+look_up "$UnknownPlayer"
+expect_screen unknown-after-rows header
+
+look_up "$FewPlayer"
+expect_screen few "$FewPlayerRows"
+
+# From several rows down to the one row that keeps the last header texts.
+stop_server
+look_up "$FullPlayer"
+expect_screen no-service header
+
+click_exit "$AppPid"
+AppPid=""
+echo "all end-to-end checks passed"

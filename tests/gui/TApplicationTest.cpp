@@ -1,0 +1,134 @@
+#include "TApplication.h"
+
+#include "GuiTestSupport.h"
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+namespace {
+
+constexpr int ProcessWaitMs = 5'000;
+
+// --- The full stop of the error box ----------------------------------------------
+
+struct TFullStopCase {
+    const char* Message;
+    const char* Shown;
+};
+
+const TFullStopCase FullStopCases[] = {
+    {"Lookup failed", "Lookup failed."},
+    {"Error 7", "Error 7."},
+    {"Stop!", "Stop!"},
+    {"Done.", "Done."},
+    {"Count, ", "Count, "},
+    {"Range -", "Range -"},
+    {"Path /", "Path /."},
+    {"Caf\xE9", "Caf\xE9."},
+    {"", ""},
+};
+
+class TApplicationFullStop : public testing::TestWithParam<TFullStopCase> {};
+
+TEST_P(TApplicationFullStop, IsAppendedOnlyAfterACharacterThatSortsAfterTheFullStop) {
+    EXPECT_EQ(TApplication::WithFullStop(GetParam().Message), GetParam().Shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Messages, TApplicationFullStop, testing::ValuesIn(FullStopCases));
+
+// --- The error box ------------------------------------------------------------------
+
+void ExpectErrorBox(const TSeenBox& Box, const QString& Text) {
+    EXPECT_EQ(Box.Title, QStringLiteral("Tallybrook"));
+    EXPECT_EQ(Box.Icon, QMessageBox::Critical);
+    EXPECT_EQ(Box.Text, Text);
+    EXPECT_EQ(Box.Buttons, QStringList{QStringLiteral("OK")});
+}
+
+TEST(TApplicationErrorBox, ExceptionFromAHandlerIsShownAndTheProgramGoesOn) {
+    auto Form = ShowForm();
+    Form->btnLookup->OnClick = [](TRzToolButton&) { throw std::runtime_error("Lookup failed"); };
+    bool BoxGotEnter = false;
+    QObject::connect(Form->strUsername, &QLineEdit::returnPressed, Form.get(),
+                     [&] { BoxGotEnter = true; });
+    TModalBoxCloser Boxes;
+
+    QTest::keyClick(Form->strUsername, Qt::Key_Return);
+
+    ASSERT_EQ(Boxes.Seen().size(), 1u);
+    ExpectErrorBox(Boxes.Seen().front(), QStringLiteral("Lookup failed."));
+    EXPECT_TRUE(BoxGotEnter);
+    QTest::keyClicks(Form->strUsername, "Zezima");
+    EXPECT_EQ(Form->strUsername->text(), QStringLiteral("Zezima"));
+}
+
+TEST(TApplicationErrorBox, MessageEndingInAnExclamationMarkIsShownUnchanged) {
+    TModalBoxCloser Boxes;
+    TApplication::Guard([] { throw std::runtime_error("Server gone!"); });
+    ASSERT_EQ(Boxes.Seen().size(), 1u);
+    ExpectErrorBox(Boxes.Seen().front(), QStringLiteral("Server gone!"));
+}
+
+TEST(TApplicationErrorBox, ExceptionOfNoKnownTypeIsShownWithAGeneralMessage) {
+    TModalBoxCloser Boxes;
+    TApplication::Guard([] { throw 42; });
+    ASSERT_EQ(Boxes.Seen().size(), 1u);
+    ExpectErrorBox(Boxes.Seen().front(), QString::fromStdString(TApplication::WithFullStop(
+                                             TApplication::UnknownErrorMessage)));
+}
+
+// An object whose event handling fails outside any guard.
+class TFailingReceiver : public QObject {
+public:
+    bool event(QEvent* Event) override {
+        if (Event->type() == QEvent::User)
+            throw std::runtime_error("Unguarded failure");
+        return QObject::event(Event);
+    }
+};
+
+TEST(TApplicationErrorBox, ExceptionEscapingAnEventIsShownByTheLastResort) {
+    TFailingReceiver Receiver;
+    TModalBoxCloser Boxes;
+    QCoreApplication::postEvent(&Receiver, new QEvent(QEvent::User));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Boxes.Seen().size(), 1u);
+    ExpectErrorBox(Boxes.Seen().front(), QStringLiteral("Unguarded failure."));
+}
+
+// --- The plain message box ------------------------------------------------------------
+
+TEST(TApplicationShowMessage, EmptyHiscoresURLIsRefusedInAPlainBox) {
+    auto Form = ShowForm();
+    TModalBoxCloser Boxes;
+    Form->hsLookup->SetHiscoresURL("");
+    ASSERT_EQ(Boxes.Seen().size(), 1u);
+    const TSeenBox& Box = Boxes.Seen().front();
+    EXPECT_EQ(Box.Title, QStringLiteral("Tallybrook"));
+    EXPECT_EQ(Box.Icon, QMessageBox::NoIcon);
+    EXPECT_EQ(Box.Text, QStringLiteral("Hiscores URL must be a valid string!"));
+    EXPECT_EQ(Box.Buttons, QStringList{QStringLiteral("OK")});
+    EXPECT_EQ(Form->hsLookup->HiscoresURL(), TForm1::HiscoresURLPath);
+}
+
+// --- Start-up without a display -----------------------------------------------------------
+
+TEST(TApplicationStartUp, WithoutADisplayTheProgramSaysSoAndFails) {
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        Environment.remove(Name);
+    QProcess Program;
+    Program.setProcessEnvironment(Environment);
+    Program.start(QStringLiteral(TALLYBROOK_BINARY), {});
+    ASSERT_TRUE(Program.waitForFinished(ProcessWaitMs));
+    EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Program.exitCode(), 1);
+    EXPECT_EQ(Program.readAllStandardError().toStdString(),
+              std::string(TApplication::NoDisplayMessage) + "\n");
+    EXPECT_TRUE(Program.readAllStandardOutput().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,270 @@
+#include "GuiTestSupport.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr QPoint DragDistance{30, 20};
+constexpr int HangGuardMs = 5'000;
+constexpr int HungExitCode = 99;
+constexpr QSize ClickableLinkSize{40, 13};
+
+// --- Dragging -----------------------------------------------------------------
+
+struct TDragPlace {
+    const char* Name;
+    QPoint At; // a null point stands for the control's centre
+    bool Moves;
+};
+
+const TDragPlace DragPlaces[] = {
+    {"Form1", {4, 300}, true},  {"lblTitle", {}, true},   {"gridHiscores", {}, true},
+    {"cmdExit", {}, false},     {"btnLookup", {}, false}, {"strUsername", {}, false},
+    {"RzURLLabel1", {}, false},
+};
+
+class TForm1Drag : public testing::TestWithParam<std::tuple<TDragPlace, Qt::MouseButton>> {};
+
+TEST_P(TForm1Drag, MovesTheWindowOnlyFromTheSurfaceTheTitleAndTheGrid) {
+    const auto& [Place, Button] = GetParam();
+    auto Form = ShowForm();
+    QWidget* Target = Form->objectName() == QLatin1String(Place.Name)
+                          ? Form.get()
+                          : Form->findChild<QWidget*>(Place.Name);
+    ASSERT_NE(Target, nullptr);
+    const QPoint At = Place.At.isNull() ? Target->rect().center() : Place.At;
+    const QPoint Start = Form->pos();
+
+    QTest::mousePress(Target, Button, {}, At);
+    QTest::mouseMove(Target, At + DragDistance);
+    QTest::mouseRelease(Target, Button, {}, At + DragDistance);
+
+    EXPECT_EQ(Form->pos(), Place.Moves ? Start + DragDistance : Start);
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPlaceAndButton, TForm1Drag,
+                         testing::Combine(testing::ValuesIn(DragPlaces),
+                                          testing::Values(Qt::LeftButton, Qt::RightButton,
+                                                          Qt::MiddleButton)),
+                         [](const auto& Info) {
+                             const Qt::MouseButton Button = std::get<1>(Info.param);
+                             return std::string(std::get<0>(Info.param).Name) +
+                                    (Button == Qt::LeftButton    ? "Left"
+                                     : Button == Qt::RightButton ? "Right"
+                                                                 : "Middle");
+                         });
+
+// --- Focus and keys -----------------------------------------------------------
+
+class TForm1Focus : public testing::Test {
+protected:
+    std::unique_ptr<TForm1> Form = ShowForm();
+
+    void TabToGrid() {
+        QTest::keyClick(Form->strUsername, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), Form->gridHiscores);
+    }
+    void ExpectNameBoxFocusedWithNameSelected(const QString& Name) {
+        EXPECT_EQ(QApplication::focusWidget(), Form->strUsername);
+        EXPECT_EQ(Form->strUsername->selectedText(), Name);
+    }
+};
+
+TEST_F(TForm1Focus, NameBoxHasTheFocusOnceShown) {
+    EXPECT_EQ(QApplication::focusWidget(), Form->strUsername);
+}
+
+TEST_F(TForm1Focus, TabFromTheNameBoxReachesTheGrid) {
+    TabToGrid();
+}
+
+TEST_F(TForm1Focus, ReactivationPutsTheFocusBackInTheNameBox) {
+    QTest::keyClicks(Form->strUsername, "Zezima");
+    TabToGrid();
+    QWidget Other;
+    Other.show();
+    Other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Other, WindowWaitMs));
+    Form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get(), WindowWaitMs));
+    ExpectNameBoxFocusedWithNameSelected("Zezima");
+}
+
+TEST_F(TForm1Focus, PressOnTheGridWithAnyButtonSendsTheFocusBackWithTheNameSelected) {
+    QTest::keyClicks(Form->strUsername, "Zezima");
+    for (Qt::MouseButton Button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        SCOPED_TRACE(Button);
+        TabToGrid();
+        QTest::mouseClick(Form->gridHiscores, Button, {}, QPoint(20, 10));
+        ExpectNameBoxFocusedWithNameSelected("Zezima");
+    }
+}
+
+TEST_F(TForm1Focus, MovingTheCurrentCellSendsTheFocusBackWithTheNameSelected) {
+    LookupWithReply(*Form, HiscorePage(NumberedRows(3)));
+    QTest::keyClicks(Form->strUsername, "Zezima");
+    TabToGrid();
+    QTest::keyClick(Form->gridHiscores, Qt::Key_Down);
+    EXPECT_EQ(Form->gridHiscores->Row(), 1);
+    ExpectNameBoxFocusedWithNameSelected("Zezima");
+}
+
+TEST_F(TForm1Focus, NameBoxKeepsTwelveOfThirteenTypedCharacters) {
+    QTest::keyClicks(Form->strUsername, "ABCDEFGHIJKLM");
+    EXPECT_EQ(Form->strUsername->text(), QStringLiteral("ABCDEFGHIJKL"));
+}
+
+TEST_F(TForm1Focus, EnterRunsTheLookupToTheEndBeforeTheBoxGetsTheKey) {
+    TScriptedServer Server(HiscorePage(NumberedRows(3)), TScriptedServer::TAfterScript::Close);
+    PointLookupAt(*Form, Server);
+    QTest::keyClicks(Form->strUsername, "Zezima");
+    int RowsWhenBoxGotEnter = -1;
+    QObject::connect(Form->strUsername, &QLineEdit::returnPressed, Form.get(),
+                     [&] { RowsWhenBoxGotEnter = Form->gridHiscores->RowCount(); });
+
+    QTest::keyClick(Form->strUsername, Qt::Key_Return);
+
+    EXPECT_EQ(Server.Connections(), 1);
+    EXPECT_NE(Server.Request().find("user1=Zezima HTTP/1.1"), std::string::npos);
+    EXPECT_EQ(RowsWhenBoxGotEnter, 4);
+    EXPECT_EQ(Form->gridHiscores->Cells(0, 1), QStringLiteral("Skill 1"));
+}
+
+TEST_F(TForm1Focus, EnterInAnEmptyBoxLooksUpTheEmptyName) {
+    TScriptedServer Server(HiscorePage({}), TScriptedServer::TAfterScript::Close);
+    PointLookupAt(*Form, Server);
+    QTest::keyClick(Form->strUsername, Qt::Key_Enter);
+    EXPECT_EQ(Server.Connections(), 1);
+    EXPECT_NE(Server.Request().find("user1= HTTP/1.1"), std::string::npos);
+}
+
+TEST_F(TForm1Focus, OtherKeysDoNotLookUp) {
+    TScriptedServer Server(HiscorePage({}), TScriptedServer::TAfterScript::Close);
+    PointLookupAt(*Form, Server);
+    QTest::keyClicks(Form->strUsername, "Zezima");
+    QTest::keyClick(Form->strUsername, Qt::Key_Tab);
+    QTest::keyClick(Form->gridHiscores, Qt::Key_Escape);
+    EXPECT_EQ(Server.Connections(), 0);
+}
+
+// --- Ending -------------------------------------------------------------------
+
+// Runs the message loop until something ends it; a hang ends it with HungExitCode.
+int RunMessageLoop() {
+    QTimer HangGuard;
+    HangGuard.setSingleShot(true);
+    QObject::connect(&HangGuard, &QTimer::timeout, [] { QCoreApplication::exit(HungExitCode); });
+    HangGuard.start(HangGuardMs);
+    return QApplication::exec();
+}
+
+TEST(TForm1Exit, ExitButtonEndsTheMessageLoopWithCodeZero) {
+    auto Form = ShowForm();
+    QTest::mouseClick(Form->cmdExit, Qt::LeftButton);
+    EXPECT_EQ(RunMessageLoop(), 0);
+}
+
+TEST(TForm1Exit, ClosingTheWindowEndsTheMessageLoopWithCodeZero) {
+    auto Form = ShowForm();
+    // The platform ends the application only for a window closed while the loop runs.
+    QTimer::singleShot(0, Form.get(), &QWidget::close);
+    EXPECT_EQ(RunMessageLoop(), 0);
+}
+
+// --- Link -----------------------------------------------------------------------
+
+class TUrlRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> Opened;
+
+public slots:
+    void Open(const QUrl& Url) { Opened << Url; }
+};
+
+struct TLinkCase {
+    const char* URL;
+    const char* Caption;
+    const char* Opens; // empty: nothing is opened
+};
+
+const TLinkCase LinkCases[] = {
+    {"https://tallybrook.example.org/", "tallybrook.example.org",
+     "https://tallybrook.example.org/"},
+    {"   ", "tallybrook.example.org/about", "http://tallybrook.example.org/about"},
+    {"", "https://example.org/caption", "https://example.org/caption"},
+    {"", "", ""},
+    {" ", "  ", ""},
+};
+
+class TForm1Link : public testing::Test {
+protected:
+    TForm1Link() {
+        for (const char* Scheme : {"http", "https"})
+            QDesktopServices::setUrlHandler(Scheme, &Recorder, "Open");
+    }
+    ~TForm1Link() override {
+        for (const char* Scheme : {"http", "https"})
+            QDesktopServices::unsetUrlHandler(Scheme);
+    }
+
+    TUrlRecorder Recorder;
+    std::unique_ptr<TForm1> Form = ShowForm();
+};
+
+class TForm1LinkTarget : public TForm1Link, public testing::WithParamInterface<TLinkCase> {};
+
+TEST_P(TForm1LinkTarget, LeftClickOpensTheURLOrElseTheCaption) {
+    const TLinkCase& Case = GetParam();
+    TRzURLLabel& Link = *Form->RzURLLabel1;
+    Link.SetURL(Case.URL);
+    Link.SetCaption(Case.Caption);
+    // A blank caption would size the label to nothing, leaving no place to click.
+    Link.SetAutoSize(false);
+    Link.resize(ClickableLinkSize);
+    int Clicks = 0;
+    Link.OnClick = [&](TRzURLLabel&) { ++Clicks; };
+
+    QTest::mouseClick(&Link, Qt::LeftButton, {}, QPoint(1, 1));
+
+    EXPECT_EQ(Clicks, 1);
+    const bool Opens = *Case.Opens != '\0';
+    ASSERT_EQ(Recorder.Opened.size(), Opens ? 1 : 0);
+    EXPECT_EQ(Link.Visited(), Opens);
+    if (Opens) {
+        EXPECT_EQ(Recorder.Opened.front(), QUrl(Case.Opens));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, TForm1LinkTarget, testing::ValuesIn(LinkCases));
+
+TEST_F(TForm1Link, OtherButtonsAndAReleaseOutsideOpenNothing) {
+    TRzURLLabel& Link = *Form->RzURLLabel1;
+    QTest::mouseClick(&Link, Qt::RightButton, {}, QPoint(1, 1));
+    QTest::mouseClick(&Link, Qt::MiddleButton, {}, QPoint(1, 1));
+    QTest::mousePress(&Link, Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::mouseRelease(&Link, Qt::LeftButton, {}, QPoint(Link.width() + 5, 1));
+    EXPECT_TRUE(Recorder.Opened.isEmpty());
+    EXPECT_FALSE(Link.Visited());
+}
+
+TEST_F(TForm1Link, FailedOpenShowsNothingAndLeavesTheLinkUnvisited) {
+    QDesktopServices::unsetUrlHandler("https");
+    TModalBoxCloser Boxes;
+    TRzURLLabel& Link = *Form->RzURLLabel1;
+    Link.SetURL("https://tallybrook.example.org/");
+    QTest::mouseClick(&Link, Qt::LeftButton, {}, QPoint(1, 1));
+    QTest::qWait(3 * TModalBoxCloser::PollInterval.count());
+    EXPECT_TRUE(Boxes.Seen().empty());
+    EXPECT_FALSE(Link.Visited());
+}
+
+} // namespace
+
+#include "TForm1BehaviourTest.moc"

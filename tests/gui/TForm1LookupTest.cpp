@@ -1,0 +1,259 @@
+#include "GuiTestSupport.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QColor Background(84, 150, 215);
+constexpr int HeaderRows = 1;
+// Rows that getWidestText measures: the header and 23 result rows.
+constexpr int MeasuredRows = 24;
+
+std::vector<TPageRow> RowsWithLongSkillAt(int Count, int LongRow, const std::string& LongSkill) {
+    std::vector<TPageRow> Rows = NumberedRows(Count);
+    Rows[static_cast<std::size_t>(LongRow - HeaderRows)].Skill = LongSkill;
+    return Rows;
+}
+
+class TForm1Lookup : public testing::Test {
+protected:
+    std::unique_ptr<TForm1> Form = ShowForm();
+    TRzStringGrid& Grid = *Form->gridHiscores;
+
+    int TextWidth(const QString& Text) { return Grid.Canvas().TextWidth(Text); }
+    // The width getWidestText gives a column: its widest text in rows 0-23, plus 6.
+    int WidestOfMeasuredRows(int ACol) {
+        int Widest = 0;
+        for (int Row = 0; Row < MeasuredRows; ++Row)
+            Widest = std::max(Widest, TextWidth(Grid.Cells(ACol, Row)));
+        return Widest + 6;
+    }
+    void ExpectHeader() {
+        EXPECT_EQ(Grid.Cells(0, 0), QStringLiteral("Skill"));
+        EXPECT_EQ(Grid.Cells(1, 0), QStringLiteral("Level"));
+        EXPECT_EQ(Grid.Cells(2, 0), QStringLiteral("Exp"));
+    }
+};
+
+TEST_F(TForm1Lookup, FirstFailedLookupLeavesOneEmptyRowOfNinetyPixelColumns) {
+    LookupRefused(*Form);
+    EXPECT_EQ(Grid.RowCount(), 1);
+    for (int Col = 0; Col < 3; ++Col) {
+        EXPECT_EQ(Grid.Cells(Col, 0), QString());
+        EXPECT_EQ(Grid.ColWidths(Col), 90);
+    }
+}
+
+TEST_F(TForm1Lookup, SuccessWritesTheHeaderAndSkillLevelExpOfEveryRow) {
+    LookupWithReply(*Form, HiscorePage({{"Attack", "17", "99", "13,034,431"},
+                                        {"Cooking", "4,002", "7", "1,154"},
+                                        {"Fishing &amp; more", "9", "55", "166,636"}}));
+    EXPECT_EQ(Grid.RowCount(), 4);
+    ExpectHeader();
+    EXPECT_EQ(Grid.Cells(0, 1), QStringLiteral("Attack"));
+    EXPECT_EQ(Grid.Cells(1, 1), QStringLiteral("99"));
+    EXPECT_EQ(Grid.Cells(2, 1), QStringLiteral("13,034,431"));
+    EXPECT_EQ(Grid.Cells(1, 2), QStringLiteral("7"));
+    EXPECT_EQ(Grid.Cells(0, 3), QStringLiteral("Fishing &amp; more"));
+    EXPECT_EQ(Grid.ColWidths(0), TextWidth(QStringLiteral("Fishing &amp; more")) + 6);
+    EXPECT_EQ(Grid.ColWidths(1), TextWidth(QStringLiteral("Level")) + 6);
+    EXPECT_EQ(Grid.ColWidths(2), TextWidth(QStringLiteral("13,034,431")) + 6);
+}
+
+TEST_F(TForm1Lookup, NameTravelsAsBytesOfTheSystemCodePage) {
+    TScriptedServer Server(HiscorePage({}), TScriptedServer::TAfterScript::Close);
+    PointLookupAt(*Form, Server);
+    Form->strUsername->setText(QStringLiteral("Zé r"));
+    Form->btnLookup->Click();
+    const QByteArray Encoded = QStringLiteral("é").toLocal8Bit().toPercentEncoding();
+    EXPECT_NE(Server.Request().find("user1=Z" + Encoded.toStdString() + "%20r HTTP/1.1"),
+              std::string::npos);
+}
+
+TEST_F(TForm1Lookup, PageWithoutRowsShowsTheHeaderAlone) {
+    LookupWithReply(*Form, HiscorePage({}));
+    EXPECT_EQ(Grid.RowCount(), 1);
+    ExpectHeader();
+    EXPECT_EQ(Grid.ColWidths(0), TextWidth(QStringLiteral("Skill")) + 6);
+    EXPECT_EQ(Grid.ColWidths(1), TextWidth(QStringLiteral("Level")) + 6);
+    EXPECT_EQ(Grid.ColWidths(2), TextWidth(QStringLiteral("Exp")) + 6);
+}
+
+TEST_F(TForm1Lookup, TenRowsAfterTwentyFourShowElevenRowsButWidthsCountTheHiddenOnes) {
+    const std::string LongSkill = "A very long skill name";
+    LookupWithReply(*Form, HiscorePage(RowsWithLongSkillAt(24, 15, LongSkill)));
+    EXPECT_EQ(Grid.RowCount(), 25);
+    LookupWithReply(*Form, HiscorePage(NumberedRows(10)));
+
+    EXPECT_EQ(Grid.RowCount(), 11);
+    EXPECT_EQ(Grid.Cells(0, 10), QStringLiteral("Skill 10"));
+    EXPECT_EQ(Grid.Cells(0, 15), QString::fromStdString(LongSkill));
+    EXPECT_EQ(Grid.ColWidths(0), TextWidth(QString::fromStdString(LongSkill)) + 6);
+    for (int Col = 0; Col < 3; ++Col)
+        EXPECT_EQ(Grid.ColWidths(Col), WidestOfMeasuredRows(Col));
+}
+
+TEST_F(TForm1Lookup, RowsFromTwentyFourOnAreFilledButNotMeasured) {
+    const std::string LongSkill = "A very long skill name";
+    LookupWithReply(*Form, HiscorePage(RowsWithLongSkillAt(30, 27, LongSkill)));
+    EXPECT_EQ(Grid.RowCount(), 31);
+    EXPECT_EQ(Grid.Cells(0, 27), QString::fromStdString(LongSkill));
+    EXPECT_EQ(Grid.Cells(2, 30), QStringLiteral("3000"));
+    EXPECT_EQ(Grid.ColWidths(0), TextWidth(QStringLiteral("Skill 23")) + 6);
+    EXPECT_LT(Grid.ColWidths(0), TextWidth(QString::fromStdString(LongSkill)));
+}
+
+TEST_F(TForm1Lookup, FailedLookupAfterSuccessKeepsTheHeaderRowAndTheWidths) {
+    LookupWithReply(*Form, HiscorePage(NumberedRows(5)));
+    const int Widths[] = {Grid.ColWidths(0), Grid.ColWidths(1), Grid.ColWidths(2)};
+    LookupRefused(*Form);
+    EXPECT_EQ(Grid.RowCount(), 1);
+    ExpectHeader();
+    for (int Col = 0; Col < 3; ++Col)
+        EXPECT_EQ(Grid.ColWidths(Col), Widths[Col]);
+}
+
+TEST_F(TForm1Lookup, CuttingTheGridBelowTheCurrentCellSendsTheFocusBack) {
+    LookupWithReply(*Form, HiscorePage(NumberedRows(3)));
+    QTest::keyClick(Form->strUsername, Qt::Key_Tab);
+    QTest::keyClick(&Grid, Qt::Key_Down);
+    ASSERT_EQ(Grid.Row(), 1);
+    QTest::keyClick(Form->strUsername, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), &Grid);
+    LookupRefused(*Form);
+    EXPECT_EQ(Grid.Row(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), Form->strUsername);
+}
+
+// --- Drawing ------------------------------------------------------------------
+
+enum class TInk { Black, White };
+
+// Every pixel of a cell lies between the background and the text colour, and
+// some pixel is (nearly) the text colour itself.
+void ExpectCellInk(const QImage& Image, const QRect& Cell, TInk Ink) {
+    bool SawText = false;
+    bool AllBetween = true;
+    for (int Y = Cell.top(); Y <= Cell.bottom(); ++Y)
+        for (int X = Cell.left(); X <= Cell.right(); ++X) {
+            const QColor Pixel = Image.pixelColor(X, Y);
+            if (Ink == TInk::Black) {
+                AllBetween &= Pixel.red() <= Background.red() &&
+                              Pixel.green() <= Background.green() &&
+                              Pixel.blue() <= Background.blue();
+                SawText |= qGray(Pixel.rgb()) < 40;
+            } else {
+                AllBetween &= Pixel.red() >= Background.red() &&
+                              Pixel.green() >= Background.green() &&
+                              Pixel.blue() >= Background.blue();
+                SawText |= qGray(Pixel.rgb()) > 215;
+            }
+        }
+    EXPECT_TRUE(AllBetween);
+    EXPECT_TRUE(SawText);
+}
+
+// Leftmost column within Rows that holds a pixel other than the background.
+int FirstInkColumn(const QImage& Image, int Top, int Bottom) {
+    for (int X = 0; X < Image.width(); ++X)
+        for (int Y = Top; Y <= Bottom; ++Y)
+            if (Image.pixelColor(X, Y) != Background)
+                return X;
+    return -1;
+}
+
+constexpr int ReferenceMargin = 10;
+
+// Where the ink of Text starts when it is drawn at x = ReferenceMargin.
+int InkOffsetOf(const QString& Text, const QFont& Font) {
+    QImage Image(200, 30, QImage::Format_RGB32);
+    Image.fill(Background);
+    QPainter Painter(&Image);
+    TCanvas Canvas(Font);
+    Canvas.BeginPaint(Painter);
+    Canvas.BrushColor = Background;
+    Canvas.FontColor = Qt::black;
+    Canvas.TextOut(ReferenceMargin, 0, Text);
+    Canvas.EndPaint();
+    Painter.end();
+    return FirstInkColumn(Image, 0, Image.height() - 1) - ReferenceMargin;
+}
+
+TEST_F(TForm1Lookup, EmptyGridShowsOnlyTheBackground) {
+    const QImage Image = Grid.grab().toImage();
+    for (int Y = 0; Y < Image.height(); ++Y)
+        for (int X = 0; X < Image.width(); ++X)
+            ASSERT_EQ(Image.pixelColor(X, Y), Background) << X << "," << Y;
+}
+
+TEST_F(TForm1Lookup, HeaderRowAndSkillColumnAreBlackOtherCellsWhite) {
+    LookupWithReply(*Form, HiscorePage(NumberedRows(24)));
+    const QImage Image = Grid.grab().toImage();
+    struct TCellInk {
+        int Col;
+        int Row;
+        TInk Ink;
+    };
+    for (const TCellInk& Cell :
+         {TCellInk{0, 5, TInk::Black}, TCellInk{2, 0, TInk::Black}, TCellInk{0, 0, TInk::Black},
+          TCellInk{1, 1, TInk::White}, TCellInk{2, 22, TInk::White}}) {
+        SCOPED_TRACE(testing::Message() << "cell " << Cell.Col << "," << Cell.Row);
+        ExpectCellInk(Image, Grid.CellRect(Cell.Col, Cell.Row), Cell.Ink);
+    }
+}
+
+// Candidates for texts of odd and of even pixel width.
+const char* const Words[] = {"Skill", "Level",  "Exp",    "Attack",  "Defence", "Strength",
+                             "Magic", "Prayer", "Ranged", "Cooking", "Mining",  "Fishing"};
+
+QString WordOfWidthParity(TRzStringGrid& Grid, int Parity) {
+    for (const char* Word : Words)
+        if (Grid.Canvas().TextWidth(Word) % 2 == Parity)
+            return Word;
+    return {};
+}
+
+struct TCentringCase {
+    const char* Name;
+    int TextWidthParity;
+    int WidthOverText; // column width minus text width
+    int Col;
+    int ExpectedOffset; // of the text's left edge from the cell's
+};
+
+// With W the column width and T the text width, x = W / 2 - T / 2 with two
+// separate integer halvings: a 45-pixel column and a 38-pixel text give 3, and
+// so do 44 and 39 (half the difference would give 2).
+const TCentringCase CentringCases[] = {
+    {"OddColumnEvenText", 0, 7, 0, 3},
+    {"EvenColumnOddText", 1, 5, 0, 3},
+    {"EvenColumnEvenText", 0, 6, 0, 3},
+    {"OddColumnOddText", 1, 6, 0, 3},
+    {"TextWiderThanItsColumnIsNotClipped", 0, -10, 1, -5},
+};
+
+class TForm1Centring : public TForm1Lookup, public testing::WithParamInterface<TCentringCase> {};
+
+TEST_P(TForm1Centring, TextStartsAtHalfTheColumnLessHalfTheText) {
+    const TCentringCase& Case = GetParam();
+    LookupWithReply(*Form, HiscorePage(NumberedRows(2)));
+    const QString Text = WordOfWidthParity(Grid, Case.TextWidthParity);
+    ASSERT_FALSE(Text.isEmpty());
+    for (int Col = 0; Col < 3; ++Col)
+        Grid.SetCells(Col, 1, QString());
+    Grid.SetCells(Case.Col, 1, Text);
+    Grid.SetColWidths(Case.Col, TextWidth(Text) + Case.WidthOverText);
+
+    const QImage Image = Grid.grab().toImage();
+    const QRect Cell = Grid.CellRect(Case.Col, 1);
+    EXPECT_EQ(FirstInkColumn(Image, Cell.top(), Cell.bottom()),
+              Cell.left() + Case.ExpectedOffset + InkOffsetOf(Text, Grid.font()));
+}
+
+INSTANTIATE_TEST_SUITE_P(ColumnAndTextWidths, TForm1Centring, testing::ValuesIn(CentringCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+} // namespace
