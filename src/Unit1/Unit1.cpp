@@ -83,7 +83,9 @@ TForm1::TForm1(QWidget* Parent) : TForm1(THiscoresEndpoint::Production(), Parent
 TForm1::TForm1(THiscoresEndpoint Endpoint, QWidget* Parent) : QWidget(Parent, Qt::Window) {
     setWindowFlag(Qt::FramelessWindowHint);
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Form1"));
+    // Without a title bar the caption shows only where the desktop names the
+    // window (taskbar, window switcher): there it names the application.
+    setWindowTitle(TApplication::Title());
     setFixedSize(ClientWidth, ClientHeight);
     setFont(PixelFont(FormFontFamily, FormFontPixels));
     QPalette Palette = palette();

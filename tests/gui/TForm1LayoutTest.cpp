@@ -163,6 +163,7 @@ TEST_F(TForm1Layout, OnlyTheGridAndTheNameBoxTakeTheFocusInThatTabOrder) {
 
 TEST_F(TForm1Layout, WindowIsAFixedFramelessBluePanelCentredOnTheScreen) {
     EXPECT_TRUE(Form->windowFlags().testFlag(Qt::FramelessWindowHint));
+    EXPECT_EQ(Form->windowTitle(), QStringLiteral("Tallybrook"));
     EXPECT_EQ(Form->size(), QSize(226, 514));
     EXPECT_EQ(Form->minimumSize(), Form->maximumSize());
     EXPECT_TRUE(Form->autoFillBackground());
