@@ -72,7 +72,10 @@ bool THiscores::FetchHiscores(const std::string& Username) {
     FClient->SendLn(std::string("Host: ") + HiscoresHost, LineEnd);
     FClient->SendLn("", LineEnd);
 
-    ExtractRows(FClient->ReceiveLn(ReplyDelimiter));
+    std::string Reply = FClient->ReceiveLn(ReplyDelimiter);
+    if (FEndpoint.OnReply)
+        FEndpoint.OnReply(Reply);
+    ExtractRows(std::move(Reply));
     return true;
 }
 

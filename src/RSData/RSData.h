@@ -6,6 +6,7 @@
 #include "TTcpClient.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ struct THiscoresEndpoint {
     std::string Host;
     std::string Port;
     TNetLimits Limits;
+    // Called with the reply before its rows are extracted; empty in production.
+    // Tests throw from it to stand for a failure beneath the lookup.
+    std::function<void(const std::string& Reply)> OnReply = nullptr;
 
     static THiscoresEndpoint Production();
 };

@@ -251,6 +251,36 @@ TEST(TRegExprSearch, UsesMachineCodeOnThisMachine) {
     EXPECT_TRUE(Regex.JitActive());
 }
 
+// A repeated group with a capture inside keeps one frame per repetition: 20,000
+// of them outgrow the small default stack of machine code, 200,000 the largest.
+TEST(TRegExprSearch, SearchThatOutgrowsTheDefaultStackIsRetriedOnALargerOne) {
+    TRegExpr Regex;
+    Regex.SetExpression("((a)|b)*c");
+    ASSERT_TRUE(Regex.Exec(std::string(20'000, 'a') + "c"));
+    EXPECT_EQ(Regex.MatchLen(0), 20'001);
+}
+
+TEST(TRegExprSearch, SearchBeyondTheLargestStackThrows) {
+    TRegExpr Regex;
+    Regex.SetExpression("((a)|b)*c");
+    EXPECT_THROW(Regex.Exec(std::string(200'000, 'a') + "c"), ERegExpr);
+}
+
+TEST(TRegExprSearch, ObjectsWithTheSameExpressionAndModifiersSearchAlike) {
+    // Later objects reuse the compiled code of earlier ones; modifiers still count.
+    TRegExpr First;
+    First.SetExpression("a.c");
+    ASSERT_TRUE(First.Exec("xa\ncx"));
+    TRegExpr Second;
+    Second.SetExpression("a.c");
+    Second.SetModifier('s', false);
+    EXPECT_FALSE(Second.Exec("xa\ncx"));
+    TRegExpr Third;
+    Third.SetExpression("a.c");
+    ASSERT_TRUE(Third.Exec("xa\ncx"));
+    EXPECT_EQ(Third.MatchPos(0), 1);
+}
+
 // ---- Invalid expressions ----------------------------------------------------
 
 struct TInvalidCase {

@@ -198,6 +198,32 @@ bool TTcpClient::Discard(std::size_t Count) {
     return true;
 }
 
+bool TTcpClient::WaitReadable(Clock::time_point OverallDeadline) {
+    const auto Deadline = std::min(OverallDeadline, Clock::now() + FLimits.IdleTimeout);
+    const int Ready = PollOne(FSocket, POLLIN, Deadline);
+    if (Ready <= 0)
+        ReportError(Ready == 0 ? ETIMEDOUT : errno);
+    return Ready > 0;
+}
+
+long TTcpClient::PeekInto(std::string& Received) {
+    const std::size_t Before = Received.size();
+    // Start small (a page fits one read) and grow with the reply.
+    const std::size_t Room = std::min({std::max(TNetLimits::FirstReadBytes, Before),
+                                       TNetLimits::ReadChunkBytes, FLimits.MaxReplyBytes - Before});
+    Received.resize(Before + Room);
+    ssize_t Peeked;
+    do
+        Peeked = ::recv(FSocket, Received.data() + Before, Room, MSG_PEEK | MSG_DONTWAIT);
+    while (Peeked < 0 && errno == EINTR);
+    Received.resize(Before + static_cast<std::size_t>(std::max<ssize_t>(Peeked, 0)));
+    if (Peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+        return PeekWouldBlock;
+    if (Peeked < 0)
+        ReportError(errno);
+    return Peeked;
+}
+
 std::string TTcpClient::ReceiveLn(std::string_view Delimiter) {
     std::string Received;
     if (!Connected()) {
@@ -207,35 +233,18 @@ std::string TTcpClient::ReceiveLn(std::string_view Delimiter) {
     if (Delimiter.empty())
         return Received;
     const auto OverallDeadline = Clock::now() + FLimits.OverallTimeout;
-    for (;;) {
-        if (Received.size() >= FLimits.MaxReplyBytes)
-            return Received;
-        auto Deadline = std::min(OverallDeadline, Clock::now() + FLimits.IdleTimeout);
-        int Ready = PollOne(FSocket, POLLIN, Deadline);
-        if (Ready <= 0) {
-            ReportError(Ready == 0 ? ETIMEDOUT : errno);
-            return Received;
-        }
-
-        // Peek first, so that bytes after the delimiter stay on the connection.
+    while (Received.size() < FLimits.MaxReplyBytes) {
+        // Peek first, so that bytes after the delimiter stay on the connection;
+        // wait only when nothing is there yet.
         const std::size_t Before = Received.size();
-        // Start small (a page fits one read) and grow with the reply.
-        const std::size_t Room =
-            std::min({std::max(TNetLimits::FirstReadBytes, Before), TNetLimits::ReadChunkBytes,
-                      FLimits.MaxReplyBytes - Before});
-        Received.resize(Before + Room);
-        ssize_t Peeked = ::recv(FSocket, Received.data() + Before, Room, MSG_PEEK);
-        if (Peeked < 0 && errno == EINTR) {
-            Received.resize(Before);
+        const long Peeked = PeekInto(Received);
+        if (Peeked == PeekWouldBlock) {
+            if (!WaitReadable(OverallDeadline))
+                return Received;
             continue;
         }
-        if (Peeked <= 0) {
-            if (Peeked < 0)
-                ReportError(errno);
-            Received.resize(Before);
+        if (Peeked <= 0)
             return Received;
-        }
-        Received.resize(Before + static_cast<std::size_t>(Peeked));
 
         // The delimiter may straddle the previous read: look back far enough for it.
         const std::size_t SearchFrom =
@@ -250,5 +259,10 @@ std::string TTcpClient::ReceiveLn(std::string_view Delimiter) {
             Received.resize(Before);
             return Received;
         }
+        if (Clock::now() >= OverallDeadline) {
+            ReportError(ETIMEDOUT);
+            return Received;
+        }
     }
+    return Received;
 }

@@ -52,6 +52,12 @@ private:
     void ReportError(int SocketError);
     // Drops Count bytes that were already peeked from the socket.
     bool Discard(std::size_t Count);
+    // Waits until the socket has bytes, within the idle and overall time-outs.
+    bool WaitReadable(std::chrono::steady_clock::time_point OverallDeadline);
+    // Appends the bytes waiting on the socket without taking them off it. Returns
+    // their count, 0 when the peer has closed, -1 on failure, or PeekWouldBlock.
+    long PeekInto(std::string& Received);
+    static constexpr long PeekWouldBlock = -2;
 
     TNetLimits FLimits;
     std::string FRemoteHost;

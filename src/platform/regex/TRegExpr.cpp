@@ -1,9 +1,12 @@
 #include "TRegExpr.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <pcre2.h>
 
 namespace {
@@ -14,6 +17,10 @@ constexpr unsigned DefaultModifiers = (1u << 1) | (1u << 2) | (1u << 3);
 // The JIT stack grows from the first size up to the second as a search needs it.
 constexpr std::size_t JitStackStartBytes = 32 * 1024;
 constexpr std::size_t JitStackMaxBytes = 8 * 1024 * 1024;
+// Compiled expressions kept for reuse by later objects: a lookup makes a fresh
+// object each time, and compiling to machine code costs more than searching a
+// page.
+constexpr std::size_t CompiledCacheEntries = 8;
 // PCRE2's default of ten million steps ends a linear search of a few megabytes;
 // the caller bounds the text instead, so the step count is left unbounded.
 constexpr uint32_t MatchStepLimit = UINT32_MAX;
@@ -41,10 +48,63 @@ void WarnInterpreterOnce(int ErrorCode) {
                  EngineMessage(ErrorCode).c_str());
 }
 
+// One compiled expression, shared read-only by every object that uses it.
+struct TCompiledCode {
+    pcre2_code* Code = nullptr;
+    bool Jit = false;
+
+    TCompiledCode() = default;
+    TCompiledCode(const TCompiledCode&) = delete;
+    TCompiledCode& operator=(const TCompiledCode&) = delete;
+    ~TCompiledCode() { pcre2_code_free(Code); }
+};
+
+std::shared_ptr<const TCompiledCode> CompileCode(const std::string& Expression, uint32_t Options) {
+    auto Compiled = std::make_shared<TCompiledCode>();
+    int ErrorCode = 0;
+    PCRE2_SIZE ErrorOffset = 0;
+    Compiled->Code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(Expression.data()),
+                                   Expression.size(), Options, &ErrorCode, &ErrorOffset, nullptr);
+    if (!Compiled->Code)
+        throw ERegExpr("TRegExpr: " + EngineMessage(ErrorCode) + " at offset " +
+                       std::to_string(ErrorOffset) + " of the expression");
+    const int JitResult = pcre2_jit_compile(Compiled->Code, PCRE2_JIT_COMPLETE);
+    Compiled->Jit = JitResult == 0;
+    if (!Compiled->Jit)
+        WarnInterpreterOnce(JitResult);
+    return Compiled;
+}
+
+// The compiled code for Expression under Options, from the cache when an
+// object compiled the same before; the least recently used entry makes room.
+std::shared_ptr<const TCompiledCode> CachedCode(const std::string& Expression, uint32_t Options) {
+    struct TEntry {
+        std::string Expression;
+        uint32_t Options;
+        std::shared_ptr<const TCompiledCode> Compiled;
+    };
+    static std::mutex Lock;
+    static std::deque<TEntry> Entries; // most recently used first
+    std::lock_guard Guard(Lock);
+    auto Found = std::find_if(Entries.begin(), Entries.end(), [&](const TEntry& Entry) {
+        return Entry.Options == Options && Entry.Expression == Expression;
+    });
+    if (Found == Entries.end()) {
+        Entries.push_front({Expression, Options, CompileCode(Expression, Options)});
+        if (Entries.size() > CompiledCacheEntries)
+            Entries.pop_back();
+    } else if (Found != Entries.begin()) {
+        TEntry Entry = std::move(*Found);
+        Entries.erase(Found);
+        Entries.push_front(std::move(Entry));
+    }
+    return Entries.front().Compiled;
+}
+
 } // namespace
 
 struct TRegExpr::TEngine {
-    pcre2_code* Code = nullptr;
+    std::shared_ptr<const TCompiledCode> Compiled;
     pcre2_match_data* MatchData = nullptr;
     pcre2_match_context* MatchContext = nullptr;
     pcre2_jit_stack* JitStack = nullptr;
@@ -53,7 +113,6 @@ struct TRegExpr::TEngine {
         pcre2_match_data_free(MatchData);
         pcre2_match_context_free(MatchContext);
         pcre2_jit_stack_free(JitStack);
-        pcre2_code_free(Code);
     }
 };
 
@@ -95,29 +154,29 @@ void TRegExpr::Compile() {
         Options |= PCRE2_EXTENDED;
 
     auto Engine = std::make_unique<TEngine>();
-    int ErrorCode = 0;
-    PCRE2_SIZE ErrorOffset = 0;
-    Engine->Code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(FExpression.data()),
-                                 FExpression.size(), Options, &ErrorCode, &ErrorOffset, nullptr);
-    if (!Engine->Code)
-        throw ERegExpr("TRegExpr: " + EngineMessage(ErrorCode) + " at offset " +
-                       std::to_string(ErrorOffset) + " of the expression");
+    Engine->Compiled = CachedCode(FExpression, Options);
+    FJitActive = Engine->Compiled->Jit;
 
-    int JitResult = pcre2_jit_compile(Engine->Code, PCRE2_JIT_COMPLETE);
-    FJitActive = JitResult == 0;
-    if (!FJitActive)
-        WarnInterpreterOnce(JitResult);
-
-    Engine->MatchData = pcre2_match_data_create_from_pattern(Engine->Code, nullptr);
+    Engine->MatchData = pcre2_match_data_create_from_pattern(Engine->Compiled->Code, nullptr);
     Engine->MatchContext = pcre2_match_context_create(nullptr);
-    if (FJitActive)
-        Engine->JitStack = pcre2_jit_stack_create(JitStackStartBytes, JitStackMaxBytes, nullptr);
-    if (!Engine->MatchData || !Engine->MatchContext || (FJitActive && !Engine->JitStack))
+    if (!Engine->MatchData || !Engine->MatchContext)
         throw std::bad_alloc();
-    if (FJitActive)
-        pcre2_jit_stack_assign(Engine->MatchContext, nullptr, Engine->JitStack);
     pcre2_set_match_limit(Engine->MatchContext, MatchStepLimit);
     FEngine = std::move(Engine);
+}
+
+int TRegExpr::RunMatch(std::size_t Offset) {
+    return pcre2_match(FEngine->Compiled->Code, reinterpret_cast<PCRE2_SPTR>(FInput.data()),
+                       FInput.size(), Offset, 0, FEngine->MatchData, FEngine->MatchContext);
+}
+
+// Most searches fit the small stack that machine code gets by default; one that
+// does not is retried on a stack of its own that can grow.
+void TRegExpr::GrowJitStack() {
+    FEngine->JitStack = pcre2_jit_stack_create(JitStackStartBytes, JitStackMaxBytes, nullptr);
+    if (!FEngine->JitStack)
+        throw std::bad_alloc();
+    pcre2_jit_stack_assign(FEngine->MatchContext, nullptr, FEngine->JitStack);
 }
 
 bool TRegExpr::SearchFrom(std::size_t Offset) {
@@ -126,8 +185,11 @@ bool TRegExpr::SearchFrom(std::size_t Offset) {
         Compile();
     if (Offset > FInput.size())
         return false;
-    int Result = pcre2_match(FEngine->Code, reinterpret_cast<PCRE2_SPTR>(FInput.data()),
-                             FInput.size(), Offset, 0, FEngine->MatchData, FEngine->MatchContext);
+    int Result = RunMatch(Offset);
+    if (Result == PCRE2_ERROR_JIT_STACKLIMIT && !FEngine->JitStack) {
+        GrowJitStack();
+        Result = RunMatch(Offset);
+    }
     if (Result == PCRE2_ERROR_NOMATCH)
         return false;
     if (Result < 0)
@@ -178,6 +240,6 @@ int TRegExpr::SubExprMatchCount() const {
     if (!FEngine)
         return 0;
     uint32_t Count = 0;
-    pcre2_pattern_info(FEngine->Code, PCRE2_INFO_CAPTURECOUNT, &Count);
+    pcre2_pattern_info(FEngine->Compiled->Code, PCRE2_INFO_CAPTURECOUNT, &Count);
     return static_cast<int>(Count);
 }

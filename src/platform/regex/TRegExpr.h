@@ -66,6 +66,8 @@ private:
     struct TEngine;
     void Compile();
     bool SearchFrom(std::size_t Offset);
+    int RunMatch(std::size_t Offset);
+    void GrowJitStack();
 
     std::string FExpression;
     std::string FInput;
