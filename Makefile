@@ -10,7 +10,7 @@ FUZZ_SMOKE_SECONDS ?= 10
 FUZZ_SECONDS ?= 300
 
 .PHONY: all deps configure build run test unit-test sanitize-test memcheck fuzz-build fuzz-smoke \
-        fuzz package clean
+        fuzz package lint clean
 
 all: build
 
@@ -59,6 +59,11 @@ fuzz-smoke: fuzz-build
 
 fuzz: fuzz-build
 	./fuzz/run-fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
+
+# Formatting and static analysis, both clean on the tree.
+lint: build
+	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
+	run-clang-tidy -p $(BUILD_DIR) -j $(JOBS) -quiet '$(CURDIR)/(src|tests|tools|bench)/'
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR)

@@ -53,8 +53,10 @@ void Extract(benchmark::State& State, const std::string& Page, TRegExpr* Compile
 }
 
 void Memchr(benchmark::State& State, const std::string& Page) {
+    // A byte buffer, not a C string: no terminator is looked for.
     for (auto _ : State)
-        benchmark::DoNotOptimize(std::memchr(Page.data(), AbsentByte, Page.size()));
+        benchmark::DoNotOptimize(std::memchr(
+            Page.data(), AbsentByte, Page.size())); // NOLINT(bugprone-not-null-terminated-result)
     State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Page.size()));
 }
 

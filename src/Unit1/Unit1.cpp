@@ -127,6 +127,7 @@ void TForm1::CreateButtons() {
     btnLookup->setObjectName(QStringLiteral("btnLookup"));
     btnLookup->setGeometry(144, 464, 73, 25);
     btnLookup->SetCaption(QStringLiteral("Lookup"));
+    btnLookup->setAccessibleDescription(QStringLiteral("Shows the player's skills"));
     btnLookup->setFont(PixelFont(ControlFontFamily, ControlFontPixels));
     btnLookup->SetFontColor(Qt::white);
     btnLookup->OnClick = [this](TRzToolButton& Sender) { btnLookupClick(Sender); };
@@ -135,6 +136,8 @@ void TForm1::CreateButtons() {
     cmdExit->setObjectName(QStringLiteral("cmdExit"));
     cmdExit->setGeometry(199, 10, 20, 20);
     cmdExit->SetCaption(QString::fromLatin1(TRzToolButton::CloseGlyphCaption));
+    // The caption is a symbol-font glyph: read aloud it would say "r".
+    cmdExit->setAccessibleName(QStringLiteral("Close"));
     cmdExit->setFont(PixelFont(TRzToolButton::SymbolFontFamily, SymbolFontPixels));
     cmdExit->SetFontColor(Qt::white);
     cmdExit->OnClick = [this](TRzToolButton& Sender) { cmdExitClick(Sender); };
@@ -153,6 +156,7 @@ void TForm1::CreateGrid() {
     gridHiscores = new TRzStringGrid(this);
     gridHiscores->setObjectName(QStringLiteral("gridHiscores"));
     gridHiscores->setGeometry(8, 32, 209, 425);
+    gridHiscores->setAccessibleName(QStringLiteral("Hiscores"));
     gridHiscores->SetColor(QColor(BackgroundColor));
     gridHiscores->SetFixedColor(QColor(BackgroundColor));
     gridHiscores->SetColCount(GridColCount);
@@ -179,6 +183,7 @@ void TForm1::CreateNameBox() {
     strUsername = new TRzEdit(this);
     strUsername->setObjectName(QStringLiteral("strUsername"));
     strUsername->setGeometry(8, 464, 129, 24);
+    strUsername->setAccessibleName(QStringLiteral("Player name"));
     strUsername->setFont(PixelFont(ControlFontFamily, ControlFontPixels));
     strUsername->SetMaxLength(UsernameMaxLength);
     strUsername->OnKeyPress = [this](TRzEdit& Sender, char& Key) {

@@ -97,7 +97,7 @@ TEST_P(THiscoresRequest, SendsThreeLinesWithThePercentEncodedName) {
 INSTANTIATE_TEST_SUITE_P(
     PercentEncoding, THiscoresRequest,
     testing::Values(
-        TEncodingCase{"PlainName", "Zezima", "Zezima"},
+        TEncodingCase{"PlainName", "Fenlow", "Fenlow"},
         TEncodingCase{"UnreservedKept",
                       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~",
                       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789-._~"},
@@ -125,7 +125,7 @@ TEST_P(THiscoresSplitDelimiter, EndsTheReplySoLaterRowsAreNotExtracted) {
         {PageStart + RowHtml(Attack) + "</table></body>" + Whole.substr(0, Split), 0ms},
         {Whole.substr(Split) + RowHtml(Defence), TTestLimits::StepPause}});
     auto Hiscores = MakeHiscores(Server.Endpoint());
-    EXPECT_TRUE(Hiscores->FetchHiscores("Zezima"));
+    EXPECT_TRUE(Hiscores->FetchHiscores("Fenlow"));
     ExpectRows(Hiscores->Data, {Attack});
 }
 
@@ -154,9 +154,9 @@ TEST_P(THiscoresReply, SucceedsWithTheRowsOfTheTextRead) {
     TScriptedServer Server(Case.Script, Case.After);
     auto Hiscores = MakeHiscores(Server.Endpoint(Case.Limits));
     const auto Start = Clock::now();
-    EXPECT_TRUE(Hiscores->FetchHiscores("Zezima"));
+    EXPECT_TRUE(Hiscores->FetchHiscores("Fenlow"));
     EXPECT_LT(Clock::now() - Start, TTestLimits::HangBound);
-    EXPECT_EQ(Hiscores->Data.Username, "Zezima");
+    EXPECT_EQ(Hiscores->Data.Username, "Fenlow");
     ExpectRows(Hiscores->Data, Case.Expected);
 }
 
@@ -272,7 +272,7 @@ class THiscoresExtraction : public testing::TestWithParam<TExtractionCase> {};
 TEST_P(THiscoresExtraction, FindsExactlyTheRowsThatFitThePattern) {
     TScriptedServer Server(Page(GetParam().Rows));
     auto Hiscores = MakeHiscores(Server.Endpoint());
-    EXPECT_TRUE(Hiscores->FetchHiscores("Zezima"));
+    EXPECT_TRUE(Hiscores->FetchHiscores("Fenlow"));
     ExpectRows(Hiscores->Data, GetParam().Expected);
 }
 
@@ -367,11 +367,11 @@ TEST(THiscoresResources, ManyLookupsLeaveTheDescriptorCountUnchanged) {
     const int Before = OpenDescriptorCount();
     {
         auto Hiscores = MakeHiscores(Server.Endpoint());
-        ASSERT_TRUE(Hiscores->FetchHiscores("Zezima"));
+        ASSERT_TRUE(Hiscores->FetchHiscores("Fenlow"));
         // One connection stays open on each side while the component holds it.
         const int WhileHeld = OpenDescriptorCount();
         for (int Lookup = 1; Lookup < Lookups; ++Lookup)
-            ASSERT_TRUE(Hiscores->FetchHiscores("Zezima")) << "lookup " << Lookup;
+            ASSERT_TRUE(Hiscores->FetchHiscores("Fenlow")) << "lookup " << Lookup;
         ExpectRows(Hiscores->Data, {Attack, Defence});
         EXPECT_EQ(OpenDescriptorCount(), WhileHeld);
     }

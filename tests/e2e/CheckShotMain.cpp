@@ -20,11 +20,13 @@ struct CheckOptions {
     QRect Window;
     ExpectedGrid Expected;
     QString Crop;
+    QString NameBefore;
 };
 
 void PrintUsage() {
     QTextStream(stderr) << "usage: tallybrook-e2e-check --shot PNG --bare-screen PNG "
-                           "--window X,Y,W,H --expect empty|header|RESULT_ROWS [--crop PNG]"
+                           "--window X,Y,W,H --expect empty|header|RESULT_ROWS [--crop PNG] "
+                           "[--name-grown-since PNG]"
                         << Qt::endl;
 }
 
@@ -66,8 +68,12 @@ std::optional<CheckOptions> ParseOptions(const QStringList& Arguments) {
     const std::optional<ExpectedGrid> Expected = ParseExpected(Values["--expect"]);
     if (!Window || !Expected)
         return std::nullopt;
-    return CheckOptions{Values["--shot"], Values["--bare-screen"], *Window, *Expected,
-                        Values["--crop"]};
+    return CheckOptions{.Shot = Values["--shot"],
+                        .BareScreen = Values["--bare-screen"],
+                        .Window = *Window,
+                        .Expected = *Expected,
+                        .Crop = Values["--crop"],
+                        .NameBefore = Values["--name-grown-since"]};
 }
 
 QStringList Arguments(int Count, char** Values) {
@@ -96,6 +102,16 @@ int main(int Count, char** Values) {
     Checker.CheckShape();
     Checker.CheckBareSurface();
     Checker.CheckGrid(Options->Expected);
+    if (!Options->NameBefore.isEmpty()) {
+        const TWindowShot Before(QImage(Options->NameBefore), QImage(Options->BareScreen),
+                                 Options->Window);
+        if (!Before.Readable()) {
+            QTextStream(stderr) << "cannot read the window from " << Options->NameBefore
+                                << Qt::endl;
+            return UsageError;
+        }
+        Checker.CheckNameGrownSince(Before);
+    }
     if (!Options->Crop.isEmpty() && !Shot.CropToRegion().save(Options->Crop)) {
         QTextStream(stderr) << "cannot write " << Options->Crop << Qt::endl;
         return UsageError;

@@ -39,6 +39,16 @@ int ExpectedTextRows(const ExpectedGrid& Expected) {
     return std::min(Expected.ResultRows + 1, TWindowLayout::FullyVisibleRows);
 }
 
+// The rightmost column of the name box holding black text, or -1.
+int NameTextRight(const TWindowShot& Shot) {
+    const QRect Box = TWindowLayout::NameBoxText;
+    for (int X = Box.right(); X >= Box.left(); --X)
+        for (int Y = Box.top(); Y <= Box.bottom(); ++Y)
+            if (IsBlackText(Shot.Pixel(X, Y)))
+                return X;
+    return -1;
+}
+
 } // namespace
 
 TShotChecker::TShotChecker(const TWindowShot& Shot) : FShot(Shot) {}
@@ -270,4 +280,14 @@ void TShotChecker::CheckGrid(const ExpectedGrid& Expected) {
                .arg(Listed.join(' '))
                .arg(WantRows - 1));
     CheckPartialRow(Expected.Header ? Expected.ResultRows + 1 : 0);
+}
+
+void TShotChecker::CheckNameGrownSince(const TWindowShot& Before) {
+    const int Was = NameTextRight(Before);
+    const int Now = NameTextRight(FShot);
+    Report(Was >= 0 && Now - Was >= TWindowLayout::MinLetterAdvance,
+           QStringLiteral("name box text ends at x %1, before at x %2 (want %3 further right)")
+               .arg(Now)
+               .arg(Was)
+               .arg(TWindowLayout::MinLetterAdvance));
 }

@@ -29,6 +29,8 @@ public:
     void CheckShape();
     void CheckBareSurface();
     void CheckGrid(const ExpectedGrid& Expected);
+    // The name box's text reaches further right than on Before: it took keys.
+    void CheckNameGrownSince(const TWindowShot& Before);
 
     int Failures() const { return FFailures; }
 

@@ -29,6 +29,12 @@ struct TWindowLayout {
     static constexpr int FullyVisibleRows = CellArea.height() / RowHeight;
     static constexpr int ColumnsShown = 3;
 
+    // The inside of the name box, within its frame, where typed text shows.
+    static constexpr QRect NameBoxText{11, 467, 123, 18};
+    // A typed letter moves the right edge of the name's text at least this far;
+    // the text cursor alone moves it less.
+    static constexpr int MinLetterAdvance = 4;
+
     // Points of the bare surface, away from every control and from the corners.
     static constexpr std::array BarePoints{
         QPoint{2, 20},    QPoint{4, 250},   QPoint{5, 505},   QPoint{170, 20},

@@ -18,7 +18,7 @@ TNetLimits TestLimits() {
 std::string HiscorePage(const std::vector<TPageRow>& Rows) {
     std::string Page = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body><table>\n";
     for (const TPageRow& Row : Rows)
-        Page += "<tr><td><a href=\"overall.ws\">" + Row.Skill + "</a></td> <td align=\"right\">" +
+        Page += "<tr><td><a href=\"skill.ws\">" + Row.Skill + "</a></td> <td align=\"right\">" +
                 Row.Rank + "</td> <td align=\"right\">" + Row.Level + "</td> <td align=\"right\">" +
                 Row.Exp + "</td></tr>\n";
     return Page + "</table></body></html>";

@@ -61,8 +61,8 @@ TEST(TApplicationErrorBox, ExceptionFromAHandlerIsShownAndTheProgramGoesOn) {
     ASSERT_EQ(Boxes.Seen().size(), 1u);
     ExpectErrorBox(Boxes.Seen().front(), QStringLiteral("Lookup failed."));
     EXPECT_TRUE(BoxGotEnter);
-    QTest::keyClicks(Form->strUsername, "Zezima");
-    EXPECT_EQ(Form->strUsername->text(), QStringLiteral("Zezima"));
+    QTest::keyClicks(Form->strUsername, "Fenlow");
+    EXPECT_EQ(Form->strUsername->text(), QStringLiteral("Fenlow"));
 }
 
 TEST(TApplicationErrorBox, MessageEndingInAnExclamationMarkIsShownUnchanged) {

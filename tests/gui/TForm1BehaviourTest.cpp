@@ -84,7 +84,7 @@ TEST_F(TForm1Focus, TabFromTheNameBoxReachesTheGrid) {
 }
 
 TEST_F(TForm1Focus, ReactivationPutsTheFocusBackInTheNameBox) {
-    QTest::keyClicks(Form->strUsername, "Zezima");
+    QTest::keyClicks(Form->strUsername, "Fenlow");
     TabToGrid();
     QWidget Other;
     Other.show();
@@ -92,26 +92,26 @@ TEST_F(TForm1Focus, ReactivationPutsTheFocusBackInTheNameBox) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Other, WindowWaitMs));
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(Form.get(), WindowWaitMs));
-    ExpectNameBoxFocusedWithNameSelected("Zezima");
+    ExpectNameBoxFocusedWithNameSelected("Fenlow");
 }
 
 TEST_F(TForm1Focus, PressOnTheGridWithAnyButtonSendsTheFocusBackWithTheNameSelected) {
-    QTest::keyClicks(Form->strUsername, "Zezima");
+    QTest::keyClicks(Form->strUsername, "Fenlow");
     for (Qt::MouseButton Button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
         SCOPED_TRACE(Button);
         TabToGrid();
         QTest::mouseClick(Form->gridHiscores, Button, {}, QPoint(20, 10));
-        ExpectNameBoxFocusedWithNameSelected("Zezima");
+        ExpectNameBoxFocusedWithNameSelected("Fenlow");
     }
 }
 
 TEST_F(TForm1Focus, MovingTheCurrentCellSendsTheFocusBackWithTheNameSelected) {
     LookupWithReply(*Form, HiscorePage(NumberedRows(3)));
-    QTest::keyClicks(Form->strUsername, "Zezima");
+    QTest::keyClicks(Form->strUsername, "Fenlow");
     TabToGrid();
     QTest::keyClick(Form->gridHiscores, Qt::Key_Down);
     EXPECT_EQ(Form->gridHiscores->Row(), 1);
-    ExpectNameBoxFocusedWithNameSelected("Zezima");
+    ExpectNameBoxFocusedWithNameSelected("Fenlow");
 }
 
 TEST_F(TForm1Focus, NameBoxKeepsTwelveOfThirteenTypedCharacters) {
@@ -122,7 +122,7 @@ TEST_F(TForm1Focus, NameBoxKeepsTwelveOfThirteenTypedCharacters) {
 TEST_F(TForm1Focus, EnterRunsTheLookupToTheEndBeforeTheBoxGetsTheKey) {
     TScriptedServer Server(HiscorePage(NumberedRows(3)), TScriptedServer::TAfterScript::Close);
     PointLookupAt(*Form, Server);
-    QTest::keyClicks(Form->strUsername, "Zezima");
+    QTest::keyClicks(Form->strUsername, "Fenlow");
     int RowsWhenBoxGotEnter = -1;
     QObject::connect(Form->strUsername, &QLineEdit::returnPressed, Form.get(),
                      [&] { RowsWhenBoxGotEnter = Form->gridHiscores->RowCount(); });
@@ -130,7 +130,7 @@ TEST_F(TForm1Focus, EnterRunsTheLookupToTheEndBeforeTheBoxGetsTheKey) {
     QTest::keyClick(Form->strUsername, Qt::Key_Return);
 
     EXPECT_EQ(Server.Connections(), 1);
-    EXPECT_NE(Server.Request().find("user1=Zezima HTTP/1.1"), std::string::npos);
+    EXPECT_NE(Server.Request().find("user1=Fenlow HTTP/1.1"), std::string::npos);
     EXPECT_EQ(RowsWhenBoxGotEnter, 4);
     EXPECT_EQ(Form->gridHiscores->Cells(0, 1), QStringLiteral("Skill 1"));
 }
@@ -146,7 +146,7 @@ TEST_F(TForm1Focus, EnterInAnEmptyBoxLooksUpTheEmptyName) {
 TEST_F(TForm1Focus, OtherKeysDoNotLookUp) {
     TScriptedServer Server(HiscorePage({}), TScriptedServer::TAfterScript::Close);
     PointLookupAt(*Form, Server);
-    QTest::keyClicks(Form->strUsername, "Zezima");
+    QTest::keyClicks(Form->strUsername, "Fenlow");
     QTest::keyClick(Form->strUsername, Qt::Key_Tab);
     QTest::keyClick(Form->gridHiscores, Qt::Key_Escape);
     EXPECT_EQ(Server.Connections(), 0);

@@ -1,5 +1,6 @@
 #include "TScriptedServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <fcntl.h>
@@ -45,6 +46,16 @@ void SetSendTimeout(int Connection) {
     ::setsockopt(Connection, SOL_SOCKET, SO_SNDTIMEO, &Timeout, sizeof Timeout);
 }
 
+// Pattern repeated to at least MinBytes, in whole copies, so that a stream can
+// wrap around the chunk and the pattern still continues seamlessly.
+std::string RepeatedPattern(const std::string& Pattern, std::size_t MinBytes) {
+    std::string Chunk;
+    Chunk.reserve(MinBytes + Pattern.size());
+    while (Chunk.size() < MinBytes)
+        Chunk += Pattern;
+    return Chunk;
+}
+
 void ResetAndClose(int Connection) {
     linger Abort{1, 0};
     ::setsockopt(Connection, SOL_SOCKET, SO_LINGER, &Abort, sizeof Abort);
@@ -52,6 +63,20 @@ void ResetAndClose(int Connection) {
 }
 
 } // namespace
+
+TServerStep TServerStep::Stream(std::string Pattern, std::uint64_t TotalBytes) {
+    TServerStep Step{std::move(Pattern)};
+    Step.Kind = TKind::Stream;
+    Step.StreamBytes = TotalBytes;
+    return Step;
+}
+
+TServerStep TServerStep::Drip(std::string Bytes, milliseconds Interval) {
+    TServerStep Step{std::move(Bytes)};
+    Step.Kind = TKind::Drip;
+    Step.DripInterval = Interval;
+    return Step;
+}
 
 TScriptedServer::TScriptedServer(std::vector<TServerStep> Script, TAfterScript After,
                                  TRequestRead Read)
@@ -195,7 +220,7 @@ void TScriptedServer::ReadRequest(int Connection) {
 
 void TScriptedServer::PlayScript(int Connection) {
     for (const TServerStep& Step : FScript) {
-        if (!PauseWhileOpen(Connection, Step.PauseBefore) || !SendAll(Connection, Step.Send)) {
+        if (!PauseWhileOpen(Connection, Step.PauseBefore) || !PlayStep(Connection, Step)) {
             ::close(Connection);
             return;
         }
@@ -242,7 +267,19 @@ bool TScriptedServer::PauseWhileOpen(int Connection, milliseconds Pause) {
     }
 }
 
-bool TScriptedServer::SendAll(int Connection, const std::string& Bytes) {
+bool TScriptedServer::PlayStep(int Connection, const TServerStep& Step) {
+    switch (Step.Kind) {
+    case TServerStep::TKind::Once:
+        return SendAll(Connection, Step.Send);
+    case TServerStep::TKind::Stream:
+        return StreamPattern(Connection, Step.Send, Step.StreamBytes);
+    case TServerStep::TKind::Drip:
+        return DripBytes(Connection, Step.Send, Step.DripInterval);
+    }
+    return false;
+}
+
+bool TScriptedServer::SendAll(int Connection, std::string_view Bytes) {
     std::size_t Sent = 0;
     while (Sent < Bytes.size()) {
         ssize_t Written =
@@ -252,6 +289,57 @@ bool TScriptedServer::SendAll(int Connection, const std::string& Bytes) {
         if (Written < 0)
             return false;
         Sent += static_cast<std::size_t>(Written);
+        FBytesSent += static_cast<std::uint64_t>(Written);
     }
     return true;
+}
+
+bool TScriptedServer::WaitUntilWritable(int Connection) {
+    for (;;) {
+        pollfd Entries[2] = {{FWakeRead, POLLIN, 0}, {Connection, POLLOUT, 0}};
+        int Result = ::poll(Entries, 2, -1);
+        if (Result < 0 && errno == EINTR)
+            continue;
+        if (Result < 0 || Entries[0].revents != 0)
+            return false;
+        if (Entries[1].revents != 0)
+            return true;
+    }
+}
+
+bool TScriptedServer::StreamPattern(int Connection, const std::string& Pattern,
+                                    std::uint64_t TotalBytes) {
+    if (Pattern.empty())
+        return true;
+    // Never the whole stream in memory: one chunk, sent again and again. The
+    // writes do not block, so a client that stops reading holds the server only
+    // until it closes or the server stops.
+    const std::string Chunk = RepeatedPattern(Pattern, StreamChunkBytes);
+    std::size_t Offset = 0;
+    for (std::uint64_t Left = TotalBytes; Left > 0;) {
+        if (!WaitUntilWritable(Connection))
+            return false;
+        const std::size_t Count =
+            static_cast<std::size_t>(std::min<std::uint64_t>(Left, Chunk.size() - Offset));
+        ssize_t Written =
+            ::send(Connection, Chunk.data() + Offset, Count, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (Written < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (Written < 0)
+            return false;
+        Offset = (Offset + static_cast<std::size_t>(Written)) % Chunk.size();
+        Left -= static_cast<std::uint64_t>(Written);
+        FBytesSent += static_cast<std::uint64_t>(Written);
+    }
+    return true;
+}
+
+bool TScriptedServer::DripBytes(int Connection, const std::string& Bytes, milliseconds Interval) {
+    if (Bytes.empty())
+        return true;
+    for (std::size_t Next = 0;; Next = (Next + 1) % Bytes.size()) {
+        if (!PauseWhileOpen(Connection, Interval) ||
+            !SendAll(Connection, std::string_view(Bytes).substr(Next, 1)))
+            return false;
+    }
 }

@@ -2,10 +2,14 @@
 
 #include "RSData.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
+#include <limits>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -13,12 +17,28 @@
 // run on its own thread for the lifetime of the object (stopped and joined by
 // the destructor). For every connection it accepts, it reads the request up to
 // the empty line that ends the header, records the bytes, then plays Script:
-// each step waits PauseBefore, then writes Send in one write. After the script
+// each step waits PauseBefore, then sends as its kind says. After the script
 // it keeps the connection open, closes it, or resets it (RST), as After says.
 // A connection that arrives while another is served waits in the backlog.
+// A step whose client has gone (or whose server is stopping) ends the script
+// and closes the connection.
 struct TServerStep {
+    enum class TKind {
+        Once,   // Send in one write
+        Stream, // Send repeated up to StreamBytes, in large writes, as fast as the client reads
+        Drip,   // the bytes of Send one at a time, DripInterval apart, round and round, forever
+    };
+    // StreamBytes of a stream that goes on until the client or the server stops.
+    static constexpr std::uint64_t Endless = std::numeric_limits<std::uint64_t>::max();
+
     std::string Send;
     std::chrono::milliseconds PauseBefore{0};
+    TKind Kind = TKind::Once;
+    std::uint64_t StreamBytes = 0;
+    std::chrono::milliseconds DripInterval{0};
+
+    static TServerStep Stream(std::string Pattern, std::uint64_t TotalBytes);
+    static TServerStep Drip(std::string Bytes, std::chrono::milliseconds Interval);
 };
 
 class TScriptedServer {
@@ -33,6 +53,8 @@ public:
     static constexpr std::chrono::milliseconds RequestWaitTimeout{5'000};
     // A write to a client that reads nothing gives up after this long.
     static constexpr std::chrono::milliseconds SendTimeout{2'000};
+    // Bytes handed to the system by one write of a Stream step (at least).
+    static constexpr std::size_t StreamChunkBytes = 256 * 1024;
 
     explicit TScriptedServer(std::vector<TServerStep> Script,
                              TAfterScript After = TAfterScript::KeepOpen,
@@ -57,6 +79,8 @@ public:
     // Waits until no connection is being served (its client has closed or the
     // script ended it). Returns false if that takes longer than Timeout.
     bool WaitUntilIdle(std::chrono::milliseconds Timeout) const;
+    // Reply bytes the system has taken from the server so far, over all connections.
+    std::uint64_t BytesSent() const { return FBytesSent; }
 
 private:
     void Run();
@@ -67,7 +91,12 @@ private:
     void FinishConnection(int Connection);
     // Waits Pause while draining the client; false when stopping or the client is gone.
     bool PauseWhileOpen(int Connection, std::chrono::milliseconds Pause);
-    bool SendAll(int Connection, const std::string& Bytes);
+    bool PlayStep(int Connection, const TServerStep& Step);
+    bool SendAll(int Connection, std::string_view Bytes);
+    bool StreamPattern(int Connection, const std::string& Pattern, std::uint64_t TotalBytes);
+    bool DripBytes(int Connection, const std::string& Bytes, std::chrono::milliseconds Interval);
+    // Waits until the connection takes more bytes (or has failed); false when stopping.
+    bool WaitUntilWritable(int Connection);
     // Records request bytes; true once the header is complete.
     bool AppendRequest(const char* Bytes, std::size_t Count);
     void SetServing(bool Serving);
@@ -86,6 +115,7 @@ private:
     bool FRequestDone = false;
     bool FServing = false;
     int FConnections = 0;
+    std::atomic<std::uint64_t> FBytesSent{0};
 
     std::thread FThread;
 };

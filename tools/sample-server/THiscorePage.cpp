@@ -16,7 +16,7 @@ a:hover { text-decoration: underline; }
 .frame { border: 2px solid #5e4a2c; background: #2f2719; padding: 10px; }
 table.hiscores { width: 100%; border-collapse: collapse; }
 table.hiscores td { padding: 2px 6px; }
-.miniimg { width: 16px; height: 16px; border: 0; }
+.skillicon { width: 16px; height: 16px; border: 0; }
 #footer { text-align: center; font-size: 10px; color: #9a8a60; padding: 12px; }
 </style>
 )";
@@ -26,7 +26,7 @@ constexpr std::string_view Navigation =
 <div id="nav"><ul>
 <li><a href="/">Home</a></li>
 <li><a href="/lang/en/aff/game/news.ws">News</a></li>
-<li><a href="/lang/en/aff/game/overall.ws?table=0">Hiscores</a></li>
+<li><a href="/lang/en/aff/game/skill.ws?table=0">Hiscores</a></li>
 <li><a href="/lang/en/aff/game/forums.ws">Forums</a></li>
 <li><a href="/lang/en/aff/game/support.ws">Support</a></li>
 </ul></div>
@@ -104,10 +104,10 @@ struct RowTags {
 
 RowTags TagsFor(TRowLayout Layout) {
     RowTags Tags{"<tr>",
-                 R"(<td align="right"><img class="miniimg" src="/img/skill_icon_)",
-                 R"(1.gif"></td>)",
+                 R"(<td align="right"><img class="skillicon" src="/img/)",
+                 R"(.png"></td>)",
                  R"(<td align="left">)",
-                 R"(<a href="overall.ws?table=)",
+                 R"(<a href="skill.ws?table=)",
                  "</a></td>",
                  " ",
                  R"(<td align="right">)",
@@ -120,10 +120,10 @@ RowTags TagsFor(TRowLayout Layout) {
         break;
     case TRowLayout::UpperCaseTags:
         Tags = {"<TR>",
-                R"(<TD ALIGN="RIGHT"><IMG CLASS="miniimg" SRC="/img/skill_icon_)",
-                R"(1.gif"></TD>)",
+                R"(<TD ALIGN="RIGHT"><IMG CLASS="SKILLICON" SRC="/img/)",
+                R"(.png"></TD>)",
                 R"(<TD ALIGN="LEFT">)",
-                R"(<A HREF="overall.ws?table=)",
+                R"(<A HREF="skill.ws?table=)",
                 "</A></TD>",
                 " ",
                 R"(<TD ALIGN="RIGHT">)",

@@ -2,9 +2,8 @@
 
 #include <QFontMetrics>
 #include <QPainter>
-#include <utility>
 
-TCanvas::TCanvas(QFont Font) : Font(std::move(Font)) {}
+TCanvas::TCanvas(const QFont& Font) : Font(Font) {}
 
 void TCanvas::FillRect(const QRect& Rect) {
     if (FPainter == nullptr)

@@ -12,7 +12,7 @@ class QPainter;
 // calls then do nothing.
 class TCanvas {
 public:
-    explicit TCanvas(QFont Font = {});
+    explicit TCanvas(const QFont& Font = {});
 
     QColor BrushColor{Qt::white};
     QColor FontColor{Qt::black};

@@ -1,11 +1,15 @@
 #include "TRzStringGrid.h"
 
+#include "TRzStringGridAccessible.h"
+
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QTimer>
 #include <algorithm>
 #include <numeric>
 #include <stdexcept>
@@ -55,6 +59,7 @@ TRzStringGrid::TRzStringGrid(QWidget* Parent)
     setFocusPolicy(Qt::StrongFocus);
     // Every pixel is painted by paintEvent.
     setAttribute(Qt::WA_OpaquePaintEvent);
+    TRzStringGridAccessible::Install();
 }
 
 int TRzStringGrid::ColCount() const {
@@ -68,6 +73,7 @@ void TRzStringGrid::SetColCount(int Value) {
         AskSelectCell(0, FRow);
         MoveCurrentCell(0, FRow);
     }
+    NotifyAccessibleModelChange();
     update();
 }
 
@@ -83,6 +89,7 @@ void TRzStringGrid::SetRowCount(int Value) {
         AskSelectCell(FCol, 0);
         MoveCurrentCell(FCol, 0);
     }
+    NotifyAccessibleModelChange();
     update();
 }
 
@@ -105,6 +112,7 @@ void TRzStringGrid::SetCells(int ACol, int ARow, const QString& Text) {
         Column.resize(ARow + 1);
     }
     Column[ARow] = Text;
+    NotifyAccessibleModelChange();
     update();
 }
 
@@ -232,7 +240,32 @@ bool TRzStringGrid::AskSelectCell(int ACol, int ARow) {
 void TRzStringGrid::MoveCurrentCell(int ACol, int ARow) {
     FCol = ACol;
     FRow = ARow;
+    NotifyAccessibleCurrentCell();
     update();
+}
+
+void TRzStringGrid::NotifyAccessibleModelChange() {
+    // Without a screen reader nobody listens; with one, a lookup that writes
+    // thousands of cells makes it re-read the table once, not once per cell.
+    if (FAccessibleResetPending || !QAccessible::isActive())
+        return;
+    FAccessibleResetPending = true;
+    QTimer::singleShot(0, this, [this] {
+        FAccessibleResetPending = false;
+        QAccessibleTableModelChangeEvent Event(this, QAccessibleTableModelChangeEvent::ModelReset);
+        QAccessible::updateAccessibility(&Event);
+    });
+}
+
+void TRzStringGrid::NotifyAccessibleCurrentCell() {
+    if (!QAccessible::isActive() || !hasFocus())
+        return;
+    QAccessibleInterface* Cell =
+        QAccessible::queryAccessibleInterface(this)->tableInterface()->cellAt(FRow, FCol);
+    if (Cell == nullptr)
+        return;
+    QAccessibleEvent Event(Cell, QAccessible::Focus);
+    QAccessible::updateAccessibility(&Event);
 }
 
 void TRzStringGrid::CheckColIndex(int ACol) const {

@@ -32,6 +32,7 @@ struct TGridDrawState {
 // and only the rows in view are painted.
 // A two-pixel sunken client edge is painted in FixedColor (top, left) and Color
 // (bottom, right), so with both equal no frame shows.
+// Screen readers see it as a table of its cells (TRzStringGridAccessible).
 class TRzStringGrid : public QWidget {
     Q_OBJECT
 
@@ -123,6 +124,9 @@ private:
     // OnSelectCell's verdict, CanSelect preset to true.
     bool AskSelectCell(int ACol, int ARow);
     void MoveCurrentCell(int ACol, int ARow);
+    // Tell a listening screen reader that the table or its current cell changed.
+    void NotifyAccessibleModelChange();
+    void NotifyAccessibleCurrentCell();
     void CheckColIndex(int ACol) const;
     void CheckRowIndex(int ARow) const;
     // Rows re-added after a cut take the default height again.
@@ -163,4 +167,6 @@ private:
     int FCol = 0;
     int FRow = 0;
     TCanvas FCanvas;
+    // A table reset for screen readers is queued and not yet sent.
+    bool FAccessibleResetPending = false;
 };

@@ -1,5 +1,7 @@
 #include "TRzURLLabel.h"
 
+#include "TRzURLLabelAccessible.h"
+
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QUrl>
@@ -10,6 +12,7 @@ TRzURLLabel::TRzURLLabel(QWidget* Parent) : TRzLabel(Parent) {
     setFont(Underlined);
     SetFontColor(Qt::black);
     setCursor(Qt::PointingHandCursor);
+    TRzURLLabelAccessible::Install();
 }
 
 void TRzURLLabel::Click() {

@@ -14,12 +14,12 @@ struct TNetLimits {
     // so a server that drips one byte at a time cannot hold the caller either.
     static constexpr std::chrono::milliseconds DefaultOverallTimeout{30'000};
     // A reply that reaches this size ends as if the server had closed.
-    static constexpr std::size_t DefaultMaxReplyBytes = 16 * 1024 * 1024;
+    static constexpr std::size_t DefaultMaxReplyBytes = std::size_t{16} * 1024 * 1024;
     // Bytes taken off the socket by the first read of a reply; later reads grow
     // with the reply up to ReadChunkBytes.
-    static constexpr std::size_t FirstReadBytes = 16 * 1024;
+    static constexpr std::size_t FirstReadBytes = std::size_t{16} * 1024;
     // Most bytes taken off the socket by one read.
-    static constexpr std::size_t ReadChunkBytes = 256 * 1024;
+    static constexpr std::size_t ReadChunkBytes = std::size_t{256} * 1024;
 
     std::chrono::milliseconds ConnectTimeout = DefaultConnectTimeout;
     std::chrono::milliseconds IdleTimeout = DefaultIdleTimeout;

@@ -15,8 +15,8 @@ constexpr const char ModifierLetters[] = "irsgmx";
 // Defaults: r, s and g on; i, m and x off.
 constexpr unsigned DefaultModifiers = (1u << 1) | (1u << 2) | (1u << 3);
 // The JIT stack grows from the first size up to the second as a search needs it.
-constexpr std::size_t JitStackStartBytes = 32 * 1024;
-constexpr std::size_t JitStackMaxBytes = 8 * 1024 * 1024;
+constexpr std::size_t JitStackStartBytes = std::size_t{32} * 1024;
+constexpr std::size_t JitStackMaxBytes = std::size_t{8} * 1024 * 1024;
 // Compiled expressions kept for reuse by later objects: a lookup makes a fresh
 // object each time, and compiling to machine code costs more than searching a
 // page.
@@ -214,18 +214,20 @@ std::ptrdiff_t TRegExpr::MatchPos(int Group) const {
     if (!FHasMatch || Group < 0 ||
         static_cast<uint32_t>(Group) >= pcre2_get_ovector_count(FEngine->MatchData))
         return -1;
-    const PCRE2_SIZE* Offsets = pcre2_get_ovector_pointer(FEngine->MatchData);
-    if (Offsets[2 * Group] == PCRE2_UNSET)
+    const PCRE2_SIZE* Pair =
+        pcre2_get_ovector_pointer(FEngine->MatchData) + 2 * static_cast<std::size_t>(Group);
+    if (Pair[0] == PCRE2_UNSET)
         return -1;
-    return static_cast<std::ptrdiff_t>(Offsets[2 * Group]);
+    return static_cast<std::ptrdiff_t>(Pair[0]);
 }
 
 std::ptrdiff_t TRegExpr::MatchLen(int Group) const {
     std::ptrdiff_t Start = MatchPos(Group);
     if (Start < 0)
         return -1;
-    const PCRE2_SIZE* Offsets = pcre2_get_ovector_pointer(FEngine->MatchData);
-    return static_cast<std::ptrdiff_t>(Offsets[2 * Group + 1]) - Start;
+    const PCRE2_SIZE* Pair =
+        pcre2_get_ovector_pointer(FEngine->MatchData) + 2 * static_cast<std::size_t>(Group);
+    return static_cast<std::ptrdiff_t>(Pair[1]) - Start;
 }
 
 std::string TRegExpr::Match(int Group) const {

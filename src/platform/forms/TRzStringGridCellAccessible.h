@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QAccessible>
+#include <QPointer>
+
+class TRzStringGrid;
+
+// One cell of a string grid as a screen reader sees it: its text is the name.
+// It reads the grid whenever asked, so it stays right while texts change, and
+// it is invalid while its row or column lies beyond RowCount or ColCount.
+class TRzStringGridCellAccessible : public QAccessibleInterface,
+                                    public QAccessibleTableCellInterface {
+public:
+    TRzStringGridCellAccessible(TRzStringGrid* Grid, int ARow, int ACol);
+
+    bool isValid() const override;
+    QObject* object() const override;
+    QWindow* window() const override;
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
+    relations(QAccessible::Relation Match = QAccessible::AllRelations) const override;
+    QAccessibleInterface* focusChild() const override;
+    QAccessibleInterface* childAt(int X, int Y) const override;
+    QAccessibleInterface* parent() const override;
+    QAccessibleInterface* child(int Index) const override;
+    int childCount() const override;
+    int indexOfChild(const QAccessibleInterface* Child) const override;
+    QString text(QAccessible::Text T) const override;
+    void setText(QAccessible::Text T, const QString& Text) override;
+    QRect rect() const override;
+    QAccessible::Role role() const override;
+    QAccessible::State state() const override;
+    void* interface_cast(QAccessible::InterfaceType Type) override;
+
+    bool isSelected() const override;
+    QList<QAccessibleInterface*> columnHeaderCells() const override;
+    QList<QAccessibleInterface*> rowHeaderCells() const override;
+    int columnIndex() const override;
+    int rowIndex() const override;
+    int columnExtent() const override;
+    int rowExtent() const override;
+    QAccessibleInterface* table() const override;
+
+private:
+    bool IsCurrentCell() const;
+
+    QPointer<TRzStringGrid> FGrid;
+    int FRow;
+    int FCol;
+};

@@ -1,0 +1,320 @@
+#include "GuiTestSupport.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDesktopServices>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int HangGuardMs = 5'000;
+constexpr int HungExitCode = 99;
+constexpr int ManyRows = 100'000;
+constexpr int ResultColumns = 3;
+
+QAccessibleInterface* Accessible(QObject* Object) {
+    return QAccessible::queryAccessibleInterface(Object);
+}
+
+bool HasPressAction(QAccessibleInterface& Interface) {
+    QAccessibleActionInterface* Actions = Interface.actionInterface();
+    return Actions != nullptr &&
+           Actions->actionNames().contains(QAccessibleActionInterface::pressAction());
+}
+
+void Press(QObject* Object) {
+    QAccessibleInterface* Interface = Accessible(Object);
+    ASSERT_NE(Interface, nullptr);
+    ASSERT_NE(Interface->actionInterface(), nullptr);
+    Interface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+// Runs the message loop until something ends it; a hang ends it with HungExitCode.
+int RunMessageLoop() {
+    QTimer HangGuard;
+    HangGuard.setSingleShot(true);
+    QObject::connect(&HangGuard, &QTimer::timeout, [] { QCoreApplication::exit(HungExitCode); });
+    HangGuard.start(HangGuardMs);
+    return QApplication::exec();
+}
+
+// --- Names and roles -------------------------------------------------------------
+
+struct TControlCase {
+    const char* Control;
+    QWidget* (*Widget)(TForm1& Form);
+    QAccessible::Role Role;
+    QString (*Name)(TForm1& Form);
+    bool Pressable;
+};
+
+const TControlCase ControlCases[] = {
+    {"Title", [](TForm1& Form) -> QWidget* { return Form.lblTitle; }, QAccessible::StaticText,
+     [](TForm1&) { return QStringLiteral("Tallybrook"); }, false},
+    {"ExitButton", [](TForm1& Form) -> QWidget* { return Form.cmdExit; }, QAccessible::Button,
+     [](TForm1&) { return QStringLiteral("Close"); }, true},
+    {"NameBox", [](TForm1& Form) -> QWidget* { return Form.strUsername; },
+     QAccessible::EditableText, [](TForm1&) { return QStringLiteral("Player name"); }, false},
+    {"LookupButton", [](TForm1& Form) -> QWidget* { return Form.btnLookup; }, QAccessible::Button,
+     [](TForm1&) { return QStringLiteral("Lookup"); }, true},
+    {"Link", [](TForm1& Form) -> QWidget* { return Form.RzURLLabel1; }, QAccessible::Link,
+     [](TForm1& Form) { return Form.RzURLLabel1->Caption(); }, true},
+    {"Grid", [](TForm1& Form) -> QWidget* { return Form.gridHiscores; }, QAccessible::Table,
+     [](TForm1&) { return QStringLiteral("Hiscores"); }, false},
+};
+
+void PrintTo(const TControlCase& Case, std::ostream* Out) {
+    *Out << Case.Control;
+}
+
+class TForm1AccessibleControl : public testing::TestWithParam<TControlCase> {
+protected:
+    std::unique_ptr<TForm1> Form = ShowForm();
+};
+
+TEST_P(TForm1AccessibleControl, HasItsRoleAndNameAndIsAChildOfTheWindow) {
+    const TControlCase& Case = GetParam();
+    QAccessibleInterface* Interface = Accessible(Case.Widget(*Form));
+    ASSERT_NE(Interface, nullptr);
+    EXPECT_TRUE(Interface->isValid());
+    EXPECT_EQ(Interface->role(), Case.Role);
+    const QString Name = Case.Name(*Form);
+    EXPECT_FALSE(Name.isEmpty());
+    EXPECT_EQ(Interface->text(QAccessible::Name), Name);
+    EXPECT_EQ(HasPressAction(*Interface), Case.Pressable);
+    QAccessibleInterface* Window = Accessible(Form.get());
+    ASSERT_NE(Interface->parent(), nullptr);
+    EXPECT_EQ(Interface->parent()->object(), Form.get());
+    EXPECT_GE(Window->indexOfChild(Interface), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Controls, TForm1AccessibleControl, testing::ValuesIn(ControlCases),
+                         [](const auto& Info) { return std::string(Info.param.Control); });
+
+TEST(TForm1AccessibleWindow, IsNamedAfterTheApplication) {
+    auto Form = ShowForm();
+    QAccessibleInterface* Window = Accessible(Form.get());
+    ASSERT_NE(Window, nullptr);
+    EXPECT_EQ(Window->text(QAccessible::Name), QStringLiteral("Tallybrook"));
+}
+
+// --- Press actions ---------------------------------------------------------------
+
+TEST(TForm1AccessiblePress, ExitButtonEndsTheMessageLoopWithCodeZero) {
+    auto Form = ShowForm();
+    Press(Form->cmdExit);
+    EXPECT_EQ(RunMessageLoop(), 0);
+}
+
+TEST(TForm1AccessiblePress, LookupButtonRunsALookup) {
+    auto Form = ShowForm();
+    TScriptedServer Server(HiscorePage(NumberedRows(2)), TScriptedServer::TAfterScript::Close);
+    PointLookupAt(*Form, Server);
+    Press(Form->btnLookup);
+    EXPECT_EQ(Server.Connections(), 1);
+    EXPECT_EQ(Form->gridHiscores->RowCount(), 3);
+    EXPECT_EQ(Form->gridHiscores->Cells(0, 2), QStringLiteral("Skill 2"));
+}
+
+class TUrlRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> Opened;
+
+public slots:
+    void Open(const QUrl& Url) { Opened << Url; }
+};
+
+TEST(TForm1AccessiblePress, LinkOpensItsAddressAsAClickDoes) {
+    TUrlRecorder Recorder;
+    for (const char* Scheme : {"http", "https"})
+        QDesktopServices::setUrlHandler(Scheme, &Recorder, "Open");
+    auto Form = ShowForm();
+    int Clicks = 0;
+    Form->RzURLLabel1->OnClick = [&](TRzURLLabel&) { ++Clicks; };
+    QAccessibleInterface* Link = Accessible(Form->RzURLLabel1);
+    EXPECT_TRUE(Link->state().linked);
+    EXPECT_FALSE(Link->state().traversed);
+
+    Press(Form->RzURLLabel1);
+
+    EXPECT_EQ(Clicks, 1);
+    EXPECT_EQ(Recorder.Opened, QList<QUrl>{QUrl::fromUserInput(TForm1::HomePage)});
+    EXPECT_TRUE(Link->state().traversed);
+    for (const char* Scheme : {"http", "https"})
+        QDesktopServices::unsetUrlHandler(Scheme);
+}
+
+// --- The results as a table -----------------------------------------------------
+
+class TForm1AccessibleGrid : public testing::Test {
+protected:
+    std::unique_ptr<TForm1> Form = ShowForm();
+    QAccessibleInterface* Grid = Accessible(Form->gridHiscores);
+    QAccessibleTableInterface* Table = Grid->tableInterface();
+
+    void LookUpThreeRows() {
+        LookupWithReply(*Form, HiscorePage({{"Attack", "17", "99", "13,034,431"},
+                                            {"Cooking", "4,002", "7", "1,154"},
+                                            {"Fishing", "9", "55", "166,636"}}));
+    }
+    QString CellText(int Row, int Col) {
+        QAccessibleInterface* Cell = Table->cellAt(Row, Col);
+        return Cell != nullptr ? Cell->text(QAccessible::Name) : QStringLiteral("<no cell>");
+    }
+    QList<QAccessibleInterface*> SelectedCells() { return Table->selectedCells(); }
+};
+
+TEST_F(TForm1AccessibleGrid, ThreeResultsReadAsFourRowsOfThreeCellsUnderTheColumnTitles) {
+    LookUpThreeRows();
+    ASSERT_NE(Table, nullptr);
+    ASSERT_EQ(Table->rowCount(), 4);
+    ASSERT_EQ(Table->columnCount(), ResultColumns);
+    const char* const Expected[4][ResultColumns] = {{"Skill", "Level", "Exp"},
+                                                    {"Attack", "99", "13,034,431"},
+                                                    {"Cooking", "7", "1,154"},
+                                                    {"Fishing", "55", "166,636"}};
+    for (int Row = 0; Row < 4; ++Row)
+        for (int Col = 0; Col < ResultColumns; ++Col) {
+            SCOPED_TRACE(testing::Message() << "cell " << Row << "," << Col);
+            QAccessibleInterface* Cell = Table->cellAt(Row, Col);
+            ASSERT_NE(Cell, nullptr);
+            EXPECT_TRUE(Cell->isValid());
+            EXPECT_EQ(Cell->role(), QAccessible::Cell);
+            EXPECT_EQ(Cell->text(QAccessible::Name), QString::fromLatin1(Expected[Row][Col]));
+            QAccessibleTableCellInterface* Position = Cell->tableCellInterface();
+            ASSERT_NE(Position, nullptr);
+            EXPECT_EQ(Position->rowIndex(), Row);
+            EXPECT_EQ(Position->columnIndex(), Col);
+            EXPECT_EQ(Position->table(), Grid);
+            EXPECT_EQ(Cell->parent(), Grid);
+        }
+}
+
+TEST_F(TForm1AccessibleGrid, HasNoCellsOutsideItsRowsAndColumns) {
+    LookUpThreeRows();
+    for (const auto& [Row, Col] :
+         {std::pair{4, 0}, std::pair{0, 3}, std::pair{-1, 0}, std::pair{0, -1}}) {
+        SCOPED_TRACE(testing::Message() << "cell " << Row << "," << Col);
+        EXPECT_EQ(Table->cellAt(Row, Col), nullptr);
+    }
+}
+
+TEST_F(TForm1AccessibleGrid, FirstFailedLookupLeavesOneBlankRow) {
+    LookupRefused(*Form);
+    ASSERT_EQ(Table->rowCount(), 1);
+    ASSERT_EQ(Table->columnCount(), ResultColumns);
+    for (int Col = 0; Col < ResultColumns; ++Col)
+        EXPECT_EQ(CellText(0, Col), QString());
+}
+
+TEST_F(TForm1AccessibleGrid, FailedLookupAfterResultsLeavesTheTitleRowAlone) {
+    LookUpThreeRows();
+    QAccessibleInterface* Result = Table->cellAt(2, 1);
+    ASSERT_NE(Result, nullptr);
+    LookupRefused(*Form);
+    EXPECT_EQ(Table->rowCount(), 1);
+    EXPECT_EQ(CellText(0, 0), QStringLiteral("Skill"));
+    EXPECT_EQ(Table->cellAt(1, 0), nullptr);
+    EXPECT_FALSE(Result->isValid());
+}
+
+TEST_F(TForm1AccessibleGrid, CellKeepsItsIdentityAndReadsTheNewTextOfALaterLookup) {
+    LookUpThreeRows();
+    QAccessibleInterface* Cell = Table->cellAt(1, 0);
+    EXPECT_EQ(Table->cellAt(1, 0), Cell);
+    LookupWithReply(*Form, HiscorePage(NumberedRows(3)));
+    EXPECT_EQ(Table->cellAt(1, 0), Cell);
+    EXPECT_EQ(Cell->text(QAccessible::Name), QStringLiteral("Skill 1"));
+}
+
+TEST_F(TForm1AccessibleGrid, ChildrenAreTheCellsRowByRowWhereTheyAreDrawn) {
+    LookUpThreeRows();
+    ASSERT_EQ(Grid->childCount(), 4 * ResultColumns);
+    for (int Index = 0; Index < Grid->childCount(); ++Index) {
+        SCOPED_TRACE(testing::Message() << "child " << Index);
+        const int Row = Index / ResultColumns;
+        const int Col = Index % ResultColumns;
+        QAccessibleInterface* Cell = Grid->child(Index);
+        ASSERT_EQ(Cell, Table->cellAt(Row, Col));
+        EXPECT_EQ(Grid->indexOfChild(Cell), Index);
+        const QRect Drawn = Form->gridHiscores->CellRect(Col, Row);
+        const QRect OnScreen(Form->gridHiscores->mapToGlobal(Drawn.topLeft()), Drawn.size());
+        EXPECT_EQ(Cell->rect(), OnScreen);
+        EXPECT_EQ(Grid->childAt(OnScreen.center().x(), OnScreen.center().y()), Cell);
+    }
+    EXPECT_EQ(Grid->child(4 * ResultColumns), nullptr);
+    const QRect Below = Table->cellAt(3, 0)->rect().translated(0, 2 * TForm1::ClientHeight);
+    EXPECT_EQ(Grid->childAt(Below.center().x(), Below.center().y()), nullptr);
+}
+
+TEST_F(TForm1AccessibleGrid, CurrentCellIsTheOneSelectedCell) {
+    LookUpThreeRows();
+    EXPECT_EQ(SelectedCells(), QList<QAccessibleInterface*>{Table->cellAt(0, 0)});
+    EXPECT_EQ(Table->selectedCellCount(), 1);
+    EXPECT_TRUE(Table->cellAt(0, 0)->tableCellInterface()->isSelected());
+
+    QTest::keyClick(Form->strUsername, Qt::Key_Tab);
+    QTest::keyClick(Form->gridHiscores, Qt::Key_Down);
+    ASSERT_EQ(Form->gridHiscores->Row(), 1);
+
+    EXPECT_EQ(SelectedCells(), QList<QAccessibleInterface*>{Table->cellAt(1, 0)});
+    EXPECT_TRUE(Table->cellAt(1, 0)->tableCellInterface()->isSelected());
+    EXPECT_TRUE(Table->cellAt(1, 0)->state().selected);
+    EXPECT_FALSE(Table->cellAt(0, 0)->tableCellInterface()->isSelected());
+    EXPECT_FALSE(Table->cellAt(0, 0)->state().selected);
+    EXPECT_TRUE(Table->selectedRows().isEmpty());
+    EXPECT_TRUE(Table->selectedColumns().isEmpty());
+}
+
+// --- A grid of many rows ------------------------------------------------------------
+
+class TAccessibleLargeGrid : public testing::Test {
+protected:
+    TAccessibleLargeGrid() {
+        Grid.SetColCount(ResultColumns);
+        Grid.SetRowCount(ManyRows);
+        Grid.SetCells(2, ManyRows - 1, QStringLiteral("last"));
+    }
+
+    TRzStringGrid Grid;
+    QAccessibleInterface* Interface = Accessible(&Grid);
+    QAccessibleTableInterface* Table = Interface->tableInterface();
+};
+
+TEST_F(TAccessibleLargeGrid, ReachesItsLastCellByPositionAndAsAChild) {
+    EXPECT_EQ(Table->rowCount(), ManyRows);
+    ASSERT_EQ(Interface->childCount(), ManyRows * ResultColumns);
+    QAccessibleInterface* Last = Table->cellAt(ManyRows - 1, 2);
+    ASSERT_NE(Last, nullptr);
+    EXPECT_EQ(Last->text(QAccessible::Name), QStringLiteral("last"));
+    EXPECT_EQ(Interface->child(ManyRows * ResultColumns - 1), Last);
+    EXPECT_EQ(Interface->indexOfChild(Last), ManyRows * ResultColumns - 1);
+    EXPECT_TRUE(Last->state().offscreen);
+    EXPECT_FALSE(Table->cellAt(0, 0)->state().offscreen);
+    EXPECT_EQ(Table->cellAt(ManyRows, 0), nullptr);
+}
+
+// The offscreen platform runs no accessibility bridge, so Qt forwards no events
+// to the table; the change is handed over as the bridge's dispatch would.
+TEST_F(TAccessibleLargeGrid, ModelChangeDropsTheCellsLeftOutsideTheGrid) {
+    const QAccessible::Id Kept = QAccessible::uniqueId(Table->cellAt(1, 2));
+    const QAccessible::Id Cut = QAccessible::uniqueId(Table->cellAt(ManyRows - 1, 2));
+    Grid.SetRowCount(2);
+    QAccessibleTableModelChangeEvent Change(&Grid, QAccessibleTableModelChangeEvent::ModelReset);
+    Table->modelChange(&Change);
+
+    EXPECT_EQ(QAccessible::accessibleInterface(Cut), nullptr);
+    EXPECT_EQ(QAccessible::accessibleInterface(Kept), Table->cellAt(1, 2));
+    Grid.SetRowCount(ManyRows);
+    QAccessibleInterface* Again = Table->cellAt(ManyRows - 1, 2);
+    ASSERT_NE(Again, nullptr);
+    EXPECT_EQ(Again->text(QAccessible::Name), QStringLiteral("last"));
+}
+
+} // namespace
+
+#include "TForm1AccessibilityTest.moc"

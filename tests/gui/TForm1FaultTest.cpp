@@ -1,0 +1,231 @@
+#include "GuiTestSupport.h"
+#include "TApplication.h"
+#include "TTestLimits.h"
+
+#include <QTest>
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <gtest/gtest.h>
+#include <new>
+#include <set>
+#include <stdexcept>
+
+namespace {
+
+using namespace std::chrono_literals;
+using TClock = std::chrono::steady_clock;
+
+constexpr int ColumnCount = 3;
+// Rows that getWidestText measures: the header and 23 result rows.
+constexpr int MeasuredRows = 24;
+// The grid's cell area holds 23 whole rows and the top of a 24th.
+constexpr int RowsInView = 24;
+constexpr int HugeRowCount = 100'000;
+// The huge page is some megabytes: its receive gets more time than a page's.
+constexpr std::chrono::milliseconds HugeReplyOverallTimeout = TTestLimits::HangBound;
+
+// A lookup that drips: the page starts with some rows, then one space arrives
+// per interval, forever. The interval stays below the idle time-out, so only
+// the overall time-out can end the receive.
+constexpr std::chrono::milliseconds DripIdleTimeout = 300ms;
+constexpr std::chrono::milliseconds DripOverallTimeout = 1'000ms;
+constexpr std::chrono::milliseconds DripInterval = 100ms;
+constexpr int RowsBeforeDrip = 2;
+
+void ExpectHeader(const TRzStringGrid& Grid) {
+    EXPECT_EQ(Grid.Cells(0, 0), QStringLiteral("Skill"));
+    EXPECT_EQ(Grid.Cells(1, 0), QStringLiteral("Level"));
+    EXPECT_EQ(Grid.Cells(2, 0), QStringLiteral("Exp"));
+}
+
+// Points the window's lookups at Server with Limits, Hook seeing every reply.
+void AimLookupAt(TForm1& Form, const TScriptedServer& Server, TNetLimits Limits,
+                 std::function<void(const std::string&)> Hook = nullptr) {
+    THiscoresEndpoint Endpoint = Server.Endpoint(Limits);
+    Endpoint.OnReply = std::move(Hook);
+    Form.hsLookup = std::make_unique<THiscores>(std::move(Endpoint));
+    Form.hsLookup->SetHiscoresURL(TForm1::HiscoresURLPath);
+}
+
+// The name box takes typed keys: its text grows by them.
+void ExpectNameBoxTakesKeys(TForm1& Form) {
+    const QString Before = Form.strUsername->text();
+    QTest::keyClicks(Form.strUsername, "ab");
+    EXPECT_EQ(Form.strUsername->text(), Before + QStringLiteral("ab"));
+}
+
+// --- A failure beneath the lookup -----------------------------------------------
+
+struct TFailureCase {
+    const char* Name;
+    std::function<void()> Raise;
+    std::string Shown;
+};
+
+const TFailureCase FailureCases[] = {
+    {"RuntimeError", [] { throw std::runtime_error("Lookup failed"); }, "Lookup failed."},
+    {"BadAlloc", [] { throw std::bad_alloc(); },
+     TApplication::WithFullStop(std::bad_alloc().what())},
+    {"NoKnownType", [] { throw 42; },
+     TApplication::WithFullStop(TApplication::UnknownErrorMessage)},
+};
+
+class TForm1FailureBeneathLookup : public testing::TestWithParam<TFailureCase> {
+protected:
+    std::unique_ptr<TForm1> Form = ShowForm();
+    TRzStringGrid& Grid = *Form->gridHiscores;
+};
+
+TEST_P(TForm1FailureBeneathLookup, ShowsTheErrorBoxAndTheWindowGoesOnWorking) {
+    LookupWithReply(*Form, HiscorePage(NumberedRows(5)));
+    ASSERT_EQ(Grid.RowCount(), 6);
+
+    TScriptedServer Failing(HiscorePage(NumberedRows(3)), TScriptedServer::TAfterScript::Close);
+    int RepliesSeen = 0;
+    AimLookupAt(*Form, Failing, TestLimits(), [&](const std::string&) {
+        ++RepliesSeen;
+        GetParam().Raise();
+    });
+    {
+        TModalBoxCloser Boxes;
+        QTest::keyClick(Form->strUsername, Qt::Key_Return);
+
+        EXPECT_EQ(RepliesSeen, 1);
+        ASSERT_EQ(Boxes.Seen().size(), 1u);
+        const TSeenBox& Box = Boxes.Seen().front();
+        EXPECT_EQ(Box.Title, QStringLiteral("Tallybrook"));
+        EXPECT_EQ(Box.Icon, QMessageBox::Critical);
+        EXPECT_EQ(Box.Text, QString::fromStdString(GetParam().Shown));
+        EXPECT_EQ(Box.Buttons, QStringList{QStringLiteral("OK")});
+    }
+    // Cut to one row before the fetch, and nothing written after the failure.
+    EXPECT_EQ(Grid.RowCount(), 1);
+    ExpectHeader(Grid);
+    EXPECT_EQ(Grid.Cells(0, 1), QStringLiteral("Skill 1"));
+
+    LookupWithReply(*Form, HiscorePage(NumberedRows(3)));
+    EXPECT_EQ(Grid.RowCount(), 4);
+    EXPECT_EQ(Grid.Cells(0, 3), QStringLiteral("Skill 3"));
+    EXPECT_EQ(Grid.Cells(2, 3), QStringLiteral("300"));
+    ExpectNameBoxTakesKeys(*Form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Exceptions, TForm1FailureBeneathLookup, testing::ValuesIn(FailureCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// --- A huge reply ---------------------------------------------------------------------
+
+class TForm1HugeReply : public testing::Test {
+protected:
+    static constexpr const char* LongSkill = "A skill name far too long to be measured";
+    // Where the long name goes: far below the rows that are measured.
+    static constexpr int LongSkillRow = HugeRowCount / 2;
+
+    static std::vector<TPageRow> HugeRows() {
+        std::vector<TPageRow> Rows = NumberedRows(HugeRowCount);
+        Rows[LongSkillRow - 1].Skill = LongSkill;
+        return Rows;
+    }
+
+    void SetUp() override {
+        TNetLimits Limits = TestLimits();
+        Limits.OverallTimeout = HugeReplyOverallTimeout;
+        TScriptedServer Server(HiscorePage(HugeRows()), TScriptedServer::TAfterScript::Close);
+        AimLookupAt(*Form, Server, Limits);
+        Form->btnLookup->Click();
+    }
+
+    int TextWidth(const QString& Text) { return Grid.Canvas().TextWidth(Text); }
+    int WidestOfMeasuredRows(int ACol) {
+        int Widest = 0;
+        for (int Row = 0; Row < MeasuredRows; ++Row)
+            Widest = std::max(Widest, TextWidth(Grid.Cells(ACol, Row)));
+        return Widest + TForm1::ColumnPadding;
+    }
+
+    std::unique_ptr<TForm1> Form = ShowForm();
+    TRzStringGrid& Grid = *Form->gridHiscores;
+};
+
+TEST_F(TForm1HugeReply, FillsEveryRow) {
+    EXPECT_EQ(Grid.RowCount(), HugeRowCount + 1);
+    ExpectHeader(Grid);
+    EXPECT_EQ(Grid.Cells(0, LongSkillRow), QString::fromLatin1(LongSkill));
+    EXPECT_EQ(Grid.Cells(0, HugeRowCount), QStringLiteral("Skill 100000"));
+    EXPECT_EQ(Grid.Cells(1, HugeRowCount), QStringLiteral("100000"));
+    EXPECT_EQ(Grid.Cells(2, HugeRowCount), QStringLiteral("10000000"));
+}
+
+TEST_F(TForm1HugeReply, MeasuresTheColumnsOnTheirFirstTwentyFourRowsOnly) {
+    for (int Col = 0; Col < ColumnCount; ++Col) {
+        SCOPED_TRACE(testing::Message() << "column " << Col);
+        EXPECT_EQ(Grid.ColWidths(Col), WidestOfMeasuredRows(Col));
+    }
+    EXPECT_LT(Grid.ColWidths(0), TextWidth(QString::fromLatin1(LongSkill)));
+    EXPECT_LT(Grid.ColWidths(2), TextWidth(Grid.Cells(2, HugeRowCount)));
+}
+
+TEST_F(TForm1HugeReply, PaintsOnlyTheRowsInView) {
+    int Calls = 0;
+    std::set<int> RowsDrawn;
+    const TRzStringGrid::TDrawCellEvent Forward = Grid.OnDrawCell;
+    Grid.OnDrawCell = [&](TRzStringGrid& Sender, int ACol, int ARow, const QRect& Rect,
+                          TGridDrawState State) {
+        ++Calls;
+        RowsDrawn.insert(ARow);
+        Forward(Sender, ACol, ARow, Rect, State);
+    };
+
+    const QImage Image = Grid.grab().toImage();
+
+    EXPECT_EQ(Image.size(), Grid.size());
+    std::set<int> EveryRowInView;
+    for (int Row = 0; Row < RowsInView; ++Row)
+        EveryRowInView.insert(Row);
+    EXPECT_EQ(RowsDrawn, EveryRowInView);
+    EXPECT_EQ(Calls, RowsInView * ColumnCount);
+}
+
+TEST_F(TForm1HugeReply, WindowTakesKeysAfterwards) {
+    ExpectNameBoxTakesKeys(*Form);
+    EXPECT_FALSE(Form->grab().isNull());
+}
+
+// --- A server that drips ------------------------------------------------------------------
+
+std::vector<TServerStep> DripScript() {
+    std::string PageStart = HiscorePage(NumberedRows(RowsBeforeDrip));
+    PageStart.erase(PageStart.rfind("</table>"));
+    return {{PageStart, 0ms}, TServerStep::Drip(" ", DripInterval)};
+}
+
+TNetLimits DripLimits() {
+    TNetLimits Limits = TestLimits();
+    Limits.IdleTimeout = DripIdleTimeout;
+    Limits.OverallTimeout = DripOverallTimeout;
+    return Limits;
+}
+
+TEST(TForm1DrippingServer, LookupEndsAtTheOverallLimitWithTheRowsSoFarAndTakesKeysAgain) {
+    auto Form = ShowForm();
+    TScriptedServer Server(DripScript());
+    AimLookupAt(*Form, Server, DripLimits());
+    QTest::keyClicks(Form->strUsername, "Fenlow");
+
+    const auto Start = TClock::now();
+    QTest::keyClick(Form->strUsername, Qt::Key_Return);
+    const auto Elapsed = TClock::now() - Start;
+
+    EXPECT_GE(Elapsed, DripOverallTimeout);
+    EXPECT_LT(Elapsed, TTestLimits::HangBound);
+    TRzStringGrid& Grid = *Form->gridHiscores;
+    EXPECT_EQ(Grid.RowCount(), RowsBeforeDrip + 1);
+    ExpectHeader(Grid);
+    EXPECT_EQ(Grid.Cells(0, RowsBeforeDrip), QStringLiteral("Skill 2"));
+    EXPECT_EQ(Form->strUsername->text(), QStringLiteral("Fenlow"));
+    ExpectNameBoxTakesKeys(*Form);
+    EXPECT_FALSE(Form->grab().isNull());
+}
+
+} // namespace

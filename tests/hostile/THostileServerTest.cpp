@@ -1,0 +1,370 @@
+#include "HostileLimits.h"
+#include "OpenDescriptors.h"
+#include "ProcessMemory.h"
+#include "RSData.h"
+#include "THiscoreSite.h"
+#include "TResourceProbe.h"
+#include "TScriptedServer.h"
+#include "TStalledListener.h"
+
+#include <cctype>
+#include <chrono>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <iostream>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+using TAfter = TScriptedServer::TAfterScript;
+using TRead = TScriptedServer::TRequestRead;
+
+bool operator==(const RawHSDat& A, const RawHSDat& B) {
+    return A.Skill == B.Skill && A.Rank == B.Rank && A.Level == B.Level && A.Exp == B.Exp;
+}
+
+void PrintTo(const RawHSDat& Row, std::ostream* Out) {
+    *Out << testing::PrintToString(
+        std::vector<std::string>{Row.Skill, Row.Rank, Row.Level, Row.Exp});
+}
+
+namespace {
+
+constexpr const char* LoopbackAddress = "127.0.0.1";
+constexpr const char* TestURL = "/hiscores/personal?player=";
+constexpr const char* TestName = "Fenlow";
+constexpr double BytesPerMiB = 1024.0 * 1024.0;
+
+const std::string PageStart = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n"
+                              "<!DOCTYPE html>\n<html><head><title>Hiscores</title></head>"
+                              "<body><table class=\"scores\">\n";
+const std::string PageEnd = "</table></body></html>";
+// Text that never ends a reply: the delimiter in upper case, and near misses.
+const std::string Filler = "<div class=\"pad\">no end in sight</div></HTML></htm></html \n";
+
+const RawHSDat Attack{"Attack", "1,024", "99", "13,034,431"};
+const RawHSDat Defence{"Defence", "2,048", "98", "11,805,606"};
+const RawHSDat Strength{"Strength", "4,096", "97", "10,692,629"};
+// Cells of raw bytes that are data, not ends or markup.
+const RawHSDat NulCells{"\0Att\0ack"s, "\0"s, "9\0"s, "\0\0\0"s};
+const RawHSDat HighCells{"\x80\xFF", "\xC3\xA9", "\xFE", "\x81\x82\x83"};
+const RawHSDat MixedCells{"a\0\xC3\xA9 b"s, "\t\x7F", "\xF0\x9F\x98\x80", " \0 "s};
+// Cells holding "<": such a row does not have the row shape and is skipped.
+const RawHSDat LoneLessCells{"<", "<", "<", "<"};
+const RawHSDat LessInLastCell{"Attack", "1", "99", "1<2"};
+
+// One table row as the service writes it: a link cell, then three right-aligned cells.
+std::string RowHtml(const RawHSDat& Row) {
+    return "<tr><td><a href=\"s\">" + Row.Skill + "</a></td> <td align=\"right\">" + Row.Rank +
+           "</td> <td align=\"right\">" + Row.Level + "</td> <td align=\"right\">" + Row.Exp +
+           "</td></tr>\n";
+}
+
+std::string RowsHtml(const RawHSDat& Row, int Count) {
+    std::string Rows;
+    for (int Index = 0; Index < Count; ++Index)
+        Rows += RowHtml(Row);
+    return Rows;
+}
+
+// A row cut off in its second number cell.
+std::string CutRowHtml(const RawHSDat& Row) {
+    const std::string Whole = RowHtml(Row);
+    return Whole.substr(0, Whole.find(Row.Level));
+}
+
+// A misbehaving server, the limits of the lookup against it, and what the lookup
+// must come back with.
+struct THostileCase {
+    const char* Label;
+    std::vector<TServerStep> Script;
+    TAfter After = TAfter::KeepOpen;
+    TRead Read = TRead::UntilHeaderEnd;
+    TNetLimits Limits = {};
+    // Only a hang takes longer.
+    milliseconds TimeBound = THostileLimits::PromptBound;
+    // The rows found go round this cycle: row i equals RowCycle[i % size].
+    std::vector<RawHSDat> RowCycle = {};
+    int MinRows = 0;
+    int MaxRows = 0;
+    // When set, the server must not have pushed more than this into the client.
+    std::optional<std::uint64_t> MaxBytesSent = std::nullopt;
+};
+
+void PrintTo(const THostileCase& Case, std::ostream* Out) {
+    *Out << Case.Label;
+}
+
+milliseconds OverallPlusMargin(const TNetLimits& Limits) {
+    return Limits.OverallTimeout + THostileLimits::HangMargin;
+}
+
+std::vector<THostileCase> HostileCases() {
+    using L = THostileLimits;
+    const TNetLimits Short = L::ShortLimits();
+    const std::string RowsThenCut = PageStart + RowHtml(Attack) + RowHtml(Defence);
+    return {
+        {.Label = "AcceptsAndNeverSends",
+         .Script = {},
+         .Limits = Short,
+         .TimeBound = OverallPlusMargin(Short)},
+        {.Label = "DripsOneByteAtATimeForever",
+         .Script = {{PageStart + RowHtml(Attack)}, TServerStep::Drip(" ", L::DripInterval)},
+         .Limits = Short,
+         .TimeBound = OverallPlusMargin(Short),
+         .RowCycle = {Attack},
+         .MinRows = 1,
+         .MaxRows = 1},
+        {.Label = "StopsInTheMiddleOfARow",
+         .Script = {{RowsThenCut + CutRowHtml(Strength)}},
+         .Limits = Short,
+         .TimeBound = OverallPlusMargin(Short),
+         .RowCycle = {Attack, Defence},
+         .MinRows = 2,
+         .MaxRows = 2},
+        {.Label = "SendsOneGibibyteWithoutTheDelimiter",
+         .Script = {{PageStart + RowHtml(Attack)}, TServerStep::Stream(Filler, L::HugeReplyBytes)},
+         .RowCycle = {Attack},
+         .MinRows = 1,
+         .MaxRows = 1,
+         .MaxBytesSent = L::StreamedBytesBound},
+        {.Label = "SendsManyRowsThenClosesWithoutTheDelimiter",
+         .Script = {{PageStart},
+                    TServerStep::Stream(RowHtml(Attack),
+                                        static_cast<std::uint64_t>(L::RowsBeforeClose) *
+                                            RowHtml(Attack).size())},
+         .After = TAfter::Close,
+         .RowCycle = {Attack},
+         .MinRows = L::RowsBeforeClose,
+         .MaxRows = L::RowsBeforeClose},
+        // Bytes in flight when the reset arrives may be dropped on the client's
+        // side, so the rows are at most those sent.
+        {.Label = "ResetsTheConnectionMidReply",
+         .Script = {{PageStart + RowsHtml(Attack, L::RowsPerPartBeforeReset)},
+                    {RowsHtml(Attack, L::RowsPerPartBeforeReset) + CutRowHtml(Defence),
+                     L::StepPause}},
+         .After = TAfter::Reset,
+         .RowCycle = {Attack},
+         .MinRows = 0,
+         .MaxRows = 2 * L::RowsPerPartBeforeReset},
+        // The request goes into a connection that is gone: no SIGPIPE, no failure.
+        {.Label = "ClosesBeforeReadingTheRequest",
+         .Script = {},
+         .After = TAfter::Close,
+         .Read = TRead::Skip},
+        {.Label = "SendsNulHighAndLessThanBytesInCells",
+         .Script = {{PageStart + RowHtml(NulCells) + RowHtml(LoneLessCells) + RowHtml(HighCells) +
+                     RowHtml(LessInLastCell) + RowHtml(MixedCells) + PageEnd}},
+         .RowCycle = {NulCells, HighCells, MixedCells},
+         .MinRows = 3,
+         .MaxRows = 3},
+        {.Label = "SendsGarbageForeverAfterAValidPage",
+         .Script = {{PageStart + RowHtml(Attack) + RowHtml(Defence) + PageEnd},
+                    TServerStep::Stream(RowHtml(Strength) + "\0\xFF<<"s + Filler,
+                                        TServerStep::Endless)},
+         .RowCycle = {Attack, Defence},
+         .MinRows = 2,
+         .MaxRows = 2,
+         .MaxBytesSent = L::StreamedBytesBound},
+    };
+}
+
+// Index of the first row that leaves the cycle, or the number of rows.
+std::size_t FirstRowOffCycle(const std::vector<RawHSDat>& Rows,
+                             const std::vector<RawHSDat>& Cycle) {
+    for (std::size_t Index = 0; Index < Rows.size(); ++Index)
+        if (Cycle.empty() || !(Rows[Index] == Cycle[Index % Cycle.size()]))
+            return Index;
+    return Rows.size();
+}
+
+void ExpectRows(const HiscoreData& Data, const THostileCase& Case) {
+    EXPECT_EQ(static_cast<std::size_t>(Data.Count), Data.Rows.size());
+    EXPECT_GE(Data.Count, Case.MinRows);
+    EXPECT_LE(Data.Count, Case.MaxRows);
+    const std::size_t OffCycle = FirstRowOffCycle(Data.Rows, Case.RowCycle);
+    EXPECT_EQ(OffCycle, Data.Rows.size())
+        << "row " << OffCycle << " is " << testing::PrintToString(Data.Rows[OffCycle]);
+}
+
+struct TRowFigures {
+    long long ElapsedMs = 0;
+    std::int32_t Rows = 0;
+    std::uint64_t BytesSent = 0;
+};
+
+void PrintFigures(const char* Label, const TRowFigures& Figures, const TResourceProbe& Probe,
+                  int DescriptorsAfter) {
+    std::cout << "[hostile] " << Label << ": " << Figures.ElapsedMs << " ms, " << Figures.Rows
+              << " rows, server sent " << static_cast<double>(Figures.BytesSent) / BytesPerMiB
+              << " MiB, RSS delta " << static_cast<double>(Probe.ResidentGrowth()) / BytesPerMiB
+              << " MiB, peak RSS delta " << static_cast<double>(Probe.PeakGrowth()) / BytesPerMiB
+              << " MiB, descriptors " << Probe.DescriptorsBefore() << " -> " << DescriptorsAfter
+              << std::endl;
+}
+
+} // namespace
+
+// ---- Replies ----------------------------------------------------------------
+
+class THostileServer : public testing::TestWithParam<THostileCase> {};
+
+TEST_P(THostileServer, LookupReturnsInTimeWithTheRowsReadAndReleasesEverything) {
+    const THostileCase& Case = GetParam();
+    const TResourceProbe Probe;
+    TRowFigures Figures;
+    {
+        TScriptedServer Server(Case.Script, Case.After, Case.Read);
+        {
+            THiscores Hiscores(Server.Endpoint(Case.Limits));
+            Hiscores.SetHiscoresURL(TestURL);
+            const auto Start = Clock::now();
+            // Connected, so the lookup succeeds with whatever was read.
+            EXPECT_TRUE(Hiscores.FetchHiscores(TestName));
+            const auto Elapsed = Clock::now() - Start;
+            Figures.ElapsedMs = std::chrono::duration_cast<milliseconds>(Elapsed).count();
+            Figures.Rows = Hiscores.Data.Count;
+            EXPECT_LT(Elapsed, Case.TimeBound);
+            EXPECT_EQ(Hiscores.Data.Username, TestName);
+            ExpectRows(Hiscores.Data, Case);
+        }
+        // Destroying the component closed its connection, and the server saw it go.
+        EXPECT_TRUE(Server.WaitUntilIdle(THostileLimits::ServerNoticeWait));
+        Figures.BytesSent = Server.BytesSent();
+    }
+    const int DescriptorsAfter = OpenDescriptorCount();
+    PrintFigures(Case.Label, Figures, Probe, DescriptorsAfter);
+    EXPECT_EQ(DescriptorsAfter, Probe.DescriptorsBefore());
+    if (ResidentSizeIsMeaningful) {
+        EXPECT_LT(Probe.PeakGrowth(), static_cast<long long>(THostileLimits::PeakGrowthBound));
+    }
+    if (Case.MaxBytesSent) {
+        EXPECT_LE(Figures.BytesSent, *Case.MaxBytesSent);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Misbehaviours, THostileServer, testing::ValuesIn(HostileCases()),
+                         [](const auto& Info) { return std::string(Info.param.Label); });
+
+// ---- Connections ------------------------------------------------------------
+
+TEST(THostileListener, ServerThatNeverCompletesTheConnectFailsAtTheConnectLimit) {
+    const TResourceProbe Probe;
+    {
+        TStalledListener Listener;
+        THiscores Hiscores(THiscoresEndpoint{LoopbackAddress, Listener.Port(),
+                                             THostileLimits::ShortConnectLimits()});
+        Hiscores.SetHiscoresURL(TestURL);
+        const auto Start = Clock::now();
+        EXPECT_FALSE(Hiscores.FetchHiscores(TestName));
+        const auto Elapsed = Clock::now() - Start;
+        std::cout << "[hostile] ServerThatNeverCompletesTheConnect: "
+                  << std::chrono::duration_cast<milliseconds>(Elapsed).count() << " ms"
+                  << std::endl;
+        // Neither refused nor connected: the connect limit is what ended it.
+        EXPECT_GE(Elapsed, THostileLimits::ShortConnect);
+        EXPECT_LT(Elapsed, THostileLimits::ShortConnect + THostileLimits::HangMargin);
+        EXPECT_EQ(Hiscores.Data.Count, 0);
+        EXPECT_TRUE(Hiscores.Data.Rows.empty());
+        EXPECT_EQ(Hiscores.Data.Username, TestName);
+    }
+    EXPECT_EQ(OpenDescriptorCount(), Probe.DescriptorsBefore());
+}
+
+// ---- Requests ---------------------------------------------------------------
+
+namespace {
+
+struct THostileName {
+    const char* Label;
+    std::string Name;
+};
+
+void PrintTo(const THostileName& Case, std::ostream* Out) {
+    *Out << Case.Label;
+}
+
+// The CRLF-terminated lines of Text; Rest receives what follows the last CRLF.
+std::vector<std::string> CrlfLines(std::string_view Text, std::string& Rest) {
+    std::vector<std::string> Lines;
+    for (std::size_t End = Text.find("\r\n"); End != std::string_view::npos;
+         End = Text.find("\r\n")) {
+        Lines.emplace_back(Text.substr(0, End));
+        Text.remove_prefix(End + 2);
+    }
+    Rest = Text;
+    return Lines;
+}
+
+bool IsUnreservedOrEscape(std::string_view Target, std::size_t& Index) {
+    const unsigned char Byte = static_cast<unsigned char>(Target[Index]);
+    if (std::isalnum(Byte) || Byte == '-' || Byte == '.' || Byte == '_' || Byte == '~')
+        return true;
+    if (Byte != '%' || Index + 2 >= Target.size() ||
+        !std::isxdigit(static_cast<unsigned char>(Target[Index + 1])) ||
+        !std::isxdigit(static_cast<unsigned char>(Target[Index + 2])))
+        return false;
+    Index += 2;
+    return true;
+}
+
+// Index of the first byte of Target that is neither unreserved nor part of a
+// %XX escape, or the length of Target.
+std::size_t FirstRawByte(std::string_view Target) {
+    for (std::size_t Index = 0; Index < Target.size(); ++Index) {
+        const std::size_t At = Index;
+        if (!IsUnreservedOrEscape(Target, Index))
+            return At;
+    }
+    return Target.size();
+}
+
+} // namespace
+
+class THostileRequest : public testing::TestWithParam<THostileName> {};
+
+TEST_P(THostileRequest, NameNeverChangesTheShapeOfTheRequest) {
+    const std::string& Name = GetParam().Name;
+    TScriptedServer Server(PageStart + RowHtml(Attack) + PageEnd);
+    THiscores Hiscores(Server.Endpoint());
+    Hiscores.SetHiscoresURL(TestURL);
+    EXPECT_TRUE(Hiscores.FetchHiscores(Name));
+    EXPECT_EQ(Hiscores.Data.Username, Name);
+
+    std::string Rest;
+    const std::vector<std::string> Lines = CrlfLines(Server.Request(), Rest);
+    ASSERT_EQ(Lines.size(), 3u);
+    EXPECT_EQ(Rest, "");
+    for (const std::string& Line : Lines)
+        EXPECT_EQ(Line.find_first_of("\r\n"), std::string::npos) << Line;
+    EXPECT_EQ(Lines[1], std::string("Host: ") + THiscores::HiscoresHost);
+    EXPECT_EQ(Lines[2], "");
+
+    const std::string Head = std::string("GET ") + TestURL;
+    const std::string Tail = " HTTP/1.1";
+    const std::string& RequestLine = Lines[0];
+    ASSERT_GE(RequestLine.size(), Head.size() + Tail.size());
+    EXPECT_EQ(RequestLine.substr(0, Head.size()), Head);
+    EXPECT_EQ(RequestLine.substr(RequestLine.size() - Tail.size()), Tail);
+    const std::string Target =
+        RequestLine.substr(Head.size(), RequestLine.size() - Head.size() - Tail.size());
+    EXPECT_EQ(FirstRawByte(Target), Target.size()) << Target;
+    EXPECT_EQ(THiscoreSite::PercentDecode(Target), Name);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, THostileRequest,
+    testing::Values(THostileName{"HeaderInjection",
+                                 "x\r\nHost: elsewhere\r\n\r\nGET /admin HTTP/1.1"},
+                    THostileName{"BareCrAndBareLf", "a\rb\nc\r"},
+                    THostileName{"Spaces", " lead mid  trail "},
+                    THostileName{"PercentSlashQueryHash", "%41%/../?user2=x&y=1#frag"},
+                    THostileName{"HighBytes", "\x80\xC3\xA9\xFF"},
+                    THostileName{"Everything", "\r\n \t%/?#\x80\xFF\0+&=:;@"s}),
+    [](const auto& Info) { return std::string(Info.param.Label); });

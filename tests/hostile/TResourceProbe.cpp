@@ -1,0 +1,17 @@
+#include "TResourceProbe.h"
+
+#include "OpenDescriptors.h"
+#include "ProcessMemory.h"
+
+TResourceProbe::TResourceProbe() : FDescriptors(OpenDescriptorCount()) {
+    ResetPeakResident();
+    FResident = ResidentBytes();
+}
+
+long long TResourceProbe::ResidentGrowth() const {
+    return static_cast<long long>(ResidentBytes()) - static_cast<long long>(FResident);
+}
+
+long long TResourceProbe::PeakGrowth() const {
+    return static_cast<long long>(PeakResidentBytes()) - static_cast<long long>(FResident);
+}

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+// A loopback port whose server never completes another connection: it listens
+// on 127.0.0.1 at an ephemeral port with the smallest accept queue, fills that
+// queue with a connection of its own and never accepts. The kernel then drops
+// every further connection request, so a client's connect neither succeeds
+// nor is refused; only its connect time-out ends it.
+class TStalledListener {
+public:
+    TStalledListener();
+    ~TStalledListener();
+    TStalledListener(const TStalledListener&) = delete;
+    TStalledListener& operator=(const TStalledListener&) = delete;
+
+    std::string Port() const { return std::to_string(FPort); }
+
+private:
+    int FListenSocket = -1;
+    int FQueuedClient = -1;
+    unsigned short FPort = 0;
+};
