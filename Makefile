@@ -12,6 +12,10 @@ FUZZ_SECONDS ?= 300
 .PHONY: all deps configure build run test unit-test sanitize-test memcheck fuzz-build fuzz-smoke \
         fuzz package lint clean
 
+# The steps share build directories and the end-to-end tests share a display
+# lock that holds only within one ctest run: one step at a time.
+.NOTPARALLEL:
+
 all: build
 
 deps:
@@ -59,6 +63,10 @@ fuzz-smoke: fuzz-build
 
 fuzz: fuzz-build
 	./fuzz/run-fuzzers.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
+
+# A Debian package of the tool, written into the build directory.
+package: build
+	cmake --build $(BUILD_DIR) --target package
 
 # Formatting and static analysis, both clean on the tree.
 lint: build

@@ -12,6 +12,8 @@ int main(int argc, char** argv) {
     }
     TApplication Application(argc, argv);
     TApplication::SetTitle(QStringLiteral("Tallybrook"));
+    // Lets the desktop match the window to its menu entry and icon.
+    TApplication::setDesktopFileName(QStringLiteral(TALLYBROOK_APP_ID));
     TApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
     TForm1 MainForm;
     Form1 = &MainForm;

@@ -161,10 +161,14 @@ class TTcpClientSendToGonePeer : public testing::TestWithParam<TAfter> {};
 
 TEST_P(TTcpClientSendToGonePeer, FailsWithMinusOneInsteadOfRaisingSigpipe) {
     constexpr int MaxAttempts = 100;
-    TScriptedServer Server(std::vector<TServerStep>{}, GetParam(), TRead::Skip);
+    // The server goes only once it has read a request, so the connect itself
+    // cannot meet the close or reset.
+    TScriptedServer Server(std::vector<TServerStep>{}, GetParam(), TRead::UntilHeaderEnd);
     TRecordingClient Recording(Loopback, Server.Port());
     Recording.Client.Connect();
     ASSERT_TRUE(Recording.Client.Connected());
+    Recording.Client.SendLn("GET / HTTP/1.1");
+    Recording.Client.SendLn("");
     // The receive ends once the server's close or reset has arrived.
     EXPECT_EQ(Recording.Client.ReceiveLn(Delimiter), "");
 

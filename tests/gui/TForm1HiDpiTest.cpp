@@ -18,7 +18,8 @@ constexpr int Scale = 2;
 constexpr QSize LogicalSize{TForm1::ClientWidth, TForm1::ClientHeight};
 constexpr QSize DeviceSize = LogicalSize * Scale;
 const QColor Background(84, 150, 215);
-// Channel distance from the background below which a pixel counts as background.
+// How far (summed over the channels) a pixel may be from the background and
+// still count as background.
 constexpr int InkThreshold = 24;
 // Text drawn at device resolution leaves most 2 x 2 blocks of its ink uneven; a
 // 1x rendering scaled up leaves none.
@@ -166,7 +167,7 @@ TEST_F(TForm1HiDpi, TitleTextIsDrawnAtDeviceResolution) {
                    std::to_string(SharpInk.width()) + "x" + std::to_string(SharpInk.height()));
     RecordProperty("InkOne",
                    std::to_string(CoarseInk.width()) + "x" + std::to_string(CoarseInk.height()));
-    EXPECT_NEAR(SharpInk.width(), CoarseInk.width() * Scale, InkExtentSlack * Scale);
+    EXPECT_NEAR(SharpInk.width(), CoarseInk.width() * Scale, InkExtentSlack);
     EXPECT_NEAR(SharpInk.height(), CoarseInk.height() * Scale, InkExtentSlack);
 }
 

@@ -1,1 +1,0 @@
-set(TB_GRID_SOURCES TRzStringGrid.cpp TRzStringGrid.h TCanvas.cpp TCanvas.h)

@@ -1,0 +1,95 @@
+# shellcheck shell=bash disable=SC2034,SC2154 # the drivers set and read these names
+# Shared by the install checks: what an installed Tallybrook consists of, and
+# starting the installed binary. A driver sets WorkDir (its own temporary
+# directory) and AppId before it calls these.
+
+readonly SkipCode=77
+readonly RunSeconds=1 # how long the started binary must stay up
+readonly ExitTimeout=5 # seconds for it to end once told to
+readonly PollInterval=0.1
+
+skip() {
+    echo "SKIPPED: $*"
+    exit "$SkipCode"
+}
+
+fail() {
+    echo "FAILED: $*"
+    exit 1
+}
+
+ok() { echo "ok    $*"; }
+
+skip_without() {
+    local Tool=$1 Package=$2
+    command -v "$Tool" >/dev/null || skip "'$Tool' is not installed (Debian: $Package)"
+}
+
+# The files of an installation, relative to its prefix (such as ROOT/usr).
+installed_files() {
+    echo "bin/tallybrook"
+    echo "share/applications/$AppId.desktop"
+    echo "share/icons/hicolor/32x32/apps/$AppId.png"
+    echo "share/icons/hicolor/scalable/apps/$AppId.svg"
+    echo "share/metainfo/$AppId.metainfo.xml"
+}
+
+check_installed_files() {
+    local Under=$1 File
+    while read -r File; do
+        [[ -s "$Under/$File" ]] || fail "$File is not installed under $Under"
+    done < <(installed_files)
+    [[ -x "$Under/bin/tallybrook" ]] || fail "bin/tallybrook is not executable"
+    ok "all $(installed_files | wc -l) files installed"
+}
+
+# The value of Key in the [Desktop Entry] group of Entry.
+desktop_value() {
+    local Entry=$1 Key=$2
+    sed -n '/^\[Desktop Entry\]/,/^\[/{s/^'"$Key"'=//p}' "$Entry"
+}
+
+expect_equal() {
+    local What=$1 Actual=$2 Expected=$3
+    [[ "$Actual" == "$Expected" ]] || fail "$What is '$Actual', not '$Expected'"
+    ok "$What is '$Expected'"
+}
+
+has_ended() { ! kill -0 "$1" 2>/dev/null; }
+
+wait_until() {
+    local Seconds=$1
+    shift
+    local Deadline=$((SECONDS + Seconds))
+    until "$@"; do
+        ((SECONDS < Deadline)) || return 1
+        sleep "$PollInterval"
+    done
+}
+
+# Starts Program on the offscreen platform and expects it still running after
+# RunSeconds with nothing on its error output but the platform's note that it
+# draws no window shapes; then stops it.
+expect_starts_offscreen() {
+    local Program=$1 Log="$WorkDir/run.log" Pid
+    [[ -d "$WorkDir/runtime" ]] || mkdir -m 700 "$WorkDir/runtime"
+    env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR="$WorkDir/runtime" \
+        "$Program" >"$Log" 2>&1 &
+    Pid=$!
+    sleep "$RunSeconds"
+    if has_ended "$Pid"; then
+        cat "$Log"
+        fail "$Program ended within ${RunSeconds}s"
+    fi
+    kill "$Pid"
+    if ! wait_until "$ExitTimeout" has_ended "$Pid"; then
+        kill -KILL "$Pid"
+        fail "$Program ignored SIGTERM"
+    fi
+    wait "$Pid" 2>/dev/null || true
+    if grep -v 'does not support setting window masks' "$Log" | grep -q .; then
+        cat "$Log"
+        fail "$Program wrote errors"
+    fi
+    ok "$Program runs offscreen"
+}

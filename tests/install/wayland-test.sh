@@ -1,0 +1,163 @@
+#!/bin/bash
+# Runs the binary under the Weston compositor.
+#
+#   wayland-test.sh --starts APP   headless Weston: the window comes up and the
+#                                  binary runs WaylandRunSeconds without any
+#                                  output
+#   wayland-test.sh --drags APP    Weston nested in an Xvfb display, so that
+#                                  xdotool's pointer reaches it: dragging the
+#                                  window's surface moves the window by as much
+#
+# Exits 77 (skipped) when Weston or, for --drags, the X tools are missing.
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=install-lib.sh
+source "$(dirname "$0")/install-lib.sh"
+
+[[ $# -eq 2 && ( $1 == --starts || $1 == --drags ) ]] || fail "usage: $0 --starts|--drags APP"
+readonly Mode=$1 App=$2
+readonly StartTimeout=15 # seconds for a server, the compositor or the window to come up
+readonly WaylandRunSeconds=2
+readonly OutputWidth=1000
+readonly OutputHeight=1000
+# The Xvfb screen is larger than the output, so the pointer can leave it.
+readonly ScreenMargin=100
+readonly WindowColour='#5496D7'
+readonly TForm1Size=226x514
+# Where the drag presses, from the window's top-left: its bare surface.
+readonly PressX=4
+readonly PressY=300
+readonly DragSteps=10
+readonly DragStepX=6
+readonly DragStepY=4
+readonly StepDelay=0.05
+readonly SettleDelay=0.3
+
+skip_without weston weston
+compgen -G '/usr/lib/*/qt6/plugins/platforms/libqwayland-generic.so' >/dev/null ||
+    skip "the Qt Wayland platform plugin is not installed (Debian: qt6-wayland)"
+if [[ $Mode == --drags ]]; then
+    skip_without Xvfb xvfb
+    skip_without xdotool xdotool
+    skip_without import imagemagick
+fi
+
+WorkDir=$(mktemp -d "${TMPDIR:-/tmp}/tallybrook-wayland.XXXXXX")
+XvfbPid="" WestonPid="" AppPid=""
+stop() {
+    [[ -n "$1" ]] || return 0
+    kill "$1" 2>/dev/null || true
+    wait "$1" 2>/dev/null || true
+}
+# The processes go first, so that nothing outlives a run whose output is cut.
+clean_up() {
+    local Status=$?
+    stop "$AppPid"
+    stop "$WestonPid"
+    stop "$XvfbPid"
+    if ((Status != 0)); then
+        for Log in "$WorkDir"/*.log; do
+            [[ -s "$Log" ]] || continue
+            echo "--- $(basename "$Log")"
+            tail -n 20 "$Log"
+        done
+    fi
+    rm -rf "$WorkDir"
+    exit "$Status"
+}
+trap clean_up EXIT
+trap 'exit 130' INT TERM
+
+readonly Runtime="$WorkDir/runtime" Socket=wayland-tallybrook
+mkdir -m 700 "$Runtime"
+export XDG_RUNTIME_DIR="$Runtime"
+unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
+
+has_display_number() { [[ -s "$WorkDir/display" ]]; }
+has_socket() { [[ -S "$Runtime/$Socket" ]]; }
+
+start_xvfb() {
+    local Screen="$((OutputWidth + ScreenMargin))x$((OutputHeight + ScreenMargin))x24"
+    Xvfb -displayfd 3 -screen 0 "$Screen" -nolisten tcp 3>"$WorkDir/display" \
+        >"$WorkDir/xvfb.log" 2>&1 &
+    XvfbPid=$!
+    wait_until "$StartTimeout" has_display_number || fail "Xvfb did not start"
+    DISPLAY=":$(head -n 1 "$WorkDir/display")"
+    export DISPLAY
+}
+
+# Without the panel and its launchers nothing but the window takes a click.
+write_weston_config() {
+    printf '[core]\nidle-time=0\n[shell]\npanel-position=none\nlocking=false\n' \
+        >"$WorkDir/weston.ini"
+}
+
+start_weston() {
+    local Backend=$1
+    shift
+    write_weston_config
+    weston --config="$WorkDir/weston.ini" --backend="$Backend" --socket="$Socket" "$@" \
+        >"$WorkDir/weston.log" 2>&1 &
+    WestonPid=$!
+    wait_until "$StartTimeout" has_socket || fail "weston did not open its socket"
+    ok "weston ($Backend) is up"
+}
+
+start_app() {
+    env -u DISPLAY WAYLAND_DISPLAY="$Socket" QT_QPA_PLATFORM=wayland "$App" \
+        >"$WorkDir/app.log" 2>&1 &
+    AppPid=$!
+}
+
+# The window's bounding box on the Xvfb screen, as WIDTHxHEIGHT+X+Y: where the
+# screen has the window's colour.
+window_box() {
+    import -window root "$WorkDir/screen.png"
+    convert "$WorkDir/screen.png" -crop "${OutputWidth}x$OutputHeight+0+0" +repage \
+        -fill black +opaque "$WindowColour" -fill white -opaque "$WindowColour" -format '%@' info: \
+        2>/dev/null
+}
+window_shown() { [[ "$(window_box)" == "${TForm1Size}+"* ]]; }
+
+if [[ $Mode == --starts ]]; then
+    unset DISPLAY
+    start_weston headless-backend.so
+    start_app
+    sleep "$WaylandRunSeconds"
+    has_ended "$AppPid" && fail "tallybrook ended within ${WaylandRunSeconds}s"
+    [[ ! -s "$WorkDir/app.log" ]] || fail "tallybrook wrote: $(head -n 5 "$WorkDir/app.log")"
+    ok "tallybrook runs ${WaylandRunSeconds}s on Wayland without a word"
+    exit 0
+fi
+
+start_xvfb
+start_weston x11-backend.so --use-pixman --width="$OutputWidth" --height="$OutputHeight"
+start_app
+wait_until "$StartTimeout" window_shown || fail "no ${TForm1Size} window shows: $(window_box)"
+Before=$(window_box)
+IFS='x+' read -r _ _ Left Top <<<"$Before"
+ok "window at $Before"
+
+X=$((Left + PressX)) Y=$((Top + PressY))
+# The compositor follows the pointer only once it has entered its window.
+xdotool mousemove "$((OutputWidth + 1))" "$((OutputHeight + 1))"
+sleep "$SettleDelay"
+xdotool mousemove "$X" "$Y"
+sleep "$SettleDelay"
+xdotool mousemove "$((X + 1))" "$((Y + 1))"
+sleep "$SettleDelay"
+xdotool mousedown 1
+sleep "$SettleDelay"
+for ((Step = 1; Step <= DragSteps; ++Step)); do
+    xdotool mousemove "$((X + 1 + Step * DragStepX))" "$((Y + 1 + Step * DragStepY))"
+    sleep "$StepDelay"
+done
+sleep "$SettleDelay"
+xdotool mouseup 1
+readonly Expected="${TForm1Size}+$((Left + DragSteps * DragStepX))+$((Top + DragSteps * DragStepY))"
+is_at_expected_place() { [[ "$(window_box)" == "$Expected" ]]; }
+wait_until "$StartTimeout" is_at_expected_place ||
+    fail "after the drag the window is at $(window_box), not $Expected"
+ok "dragging its surface moved the window to $Expected"
+has_ended "$AppPid" && fail "tallybrook ended"
+[[ ! -s "$WorkDir/app.log" ]] || fail "tallybrook wrote: $(head -n 5 "$WorkDir/app.log")"
+ok "tallybrook ran without a word"
