@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QRegion>
 #include <QScreen>
 #include <algorithm>
@@ -92,7 +93,12 @@ TForm1::TForm1(THiscoresEndpoint Endpoint, QWidget* Parent) : QWidget(Parent, Qt
     Palette.setColor(QPalette::Window, QColor(BackgroundColor));
     Palette.setColor(QPalette::WindowText, Qt::white);
     setPalette(Palette);
-    setAutoFillBackground(true);
+    // Where a window's mask only limits where it takes input (Wayland), the
+    // window itself leaves the outside of its region transparent.
+    if (QGuiApplication::platformName() == QLatin1StringView("wayland"))
+        setAttribute(Qt::WA_TranslucentBackground);
+    else
+        setAutoFillBackground(true);
     CreateControls(std::move(Endpoint));
     FormCreate(*this);
 }
@@ -212,6 +218,14 @@ void TForm1::changeEvent(QEvent* Event) {
     QWidget::changeEvent(Event);
     if (Event->type() == QEvent::ActivationChange && isActiveWindow())
         FormActivate(*this);
+}
+
+void TForm1::paintEvent(QPaintEvent*) {
+    if (!testAttribute(Qt::WA_TranslucentBackground))
+        return;
+    QPainter Painter(this);
+    Painter.setClipRegion(mask());
+    Painter.fillRect(rect(), QColor(BackgroundColor));
 }
 
 void TForm1::mousePressEvent(QMouseEvent* Event) {

@@ -22,7 +22,8 @@ readonly OutputHeight=1000
 # The Xvfb screen is larger than the output, so the pointer can leave it.
 readonly ScreenMargin=100
 readonly WindowColour='#5496D7'
-readonly TForm1Size=226x514
+# The painted region leaves out the right column and the bottom row.
+readonly TForm1Size=225x513
 # Where the drag presses, from the window's top-left: its bare surface.
 readonly PressX=4
 readonly PressY=300
@@ -136,6 +137,12 @@ wait_until "$StartTimeout" window_shown || fail "no ${TForm1Size} window shows: 
 Before=$(window_box)
 IFS='x+' read -r _ _ Left Top <<<"$Before"
 ok "window at $Before"
+# The compositor shows the rounded region only: the corner pixel of the box is
+# the background, the pixels two in from it along the edge are the window's.
+pixel() { convert "$WorkDir/screen.png" -format "#%[hex:p{$1,$2}]" info:; }
+[[ "$(pixel "$Left" "$Top")" != "$WindowColour" ]] || fail "the top-left corner is not cut"
+[[ "$(pixel "$((Left + 2))" "$Top")" == "$WindowColour" ]] || fail "the top edge is not the window's"
+ok "the corners are cut"
 
 X=$((Left + PressX)) Y=$((Top + PressY))
 # The compositor follows the pointer only once it has entered its window.
