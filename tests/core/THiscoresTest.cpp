@@ -1,3 +1,4 @@
+#include "HiscorePages.h"
 #include "OpenDescriptors.h"
 #include "RSData.h"
 #include "TCaseName.h"
@@ -17,41 +18,12 @@ using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 using TAfter = TScriptedServer::TAfterScript;
 
-bool operator==(const RawHSDat& A, const RawHSDat& B) {
-    return A.Skill == B.Skill && A.Rank == B.Rank && A.Level == B.Level && A.Exp == B.Exp;
-}
-
-void PrintTo(const RawHSDat& Row, std::ostream* Out) {
-    *Out << testing::PrintToString(
-        std::vector<std::string>{Row.Skill, Row.Rank, Row.Level, Row.Exp});
-}
+using namespace HiscorePages;
 
 namespace {
 
 constexpr const char* TestURL = "/hiscores/personal?player=";
 constexpr const char* Delimiter = "</html>";
-
-const RawHSDat Attack{"Attack", "1,024", "99", "13,034,431"};
-const RawHSDat Defence{"Defence", "2,048", "98", "11,805,606"};
-const RawHSDat Strength{"Strength", "4,096", "97", "10,692,629"};
-
-const std::string PageStart = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n"
-                              "<!DOCTYPE html>\n<html><head><title>Hiscores</title></head>"
-                              "<body><table class=\"scores\">\n";
-const std::string PageEnd = "</table></body></html>";
-
-// One table row as the service writes it: an icon cell, a link cell, then the
-// three right-aligned cells; Gap stands between the cells.
-std::string RowHtml(const RawHSDat& Row, const std::string& Gap = " ") {
-    return "<tr><td><img src=\"icon.gif\"></td><td><a href=\"table.ws?skill=1\">" + Row.Skill +
-           "</a></td>" + Gap + "<td align=\"right\">" + Row.Rank + "</td>" + Gap +
-           "<td align=\"right\">" + Row.Level + "</td>" + Gap + "<td align=\"right\">" + Row.Exp +
-           "</td></tr>\n";
-}
-
-std::string Page(const std::string& Rows) {
-    return PageStart + Rows + PageEnd;
-}
 
 std::unique_ptr<THiscores> MakeHiscores(const THiscoresEndpoint& Endpoint) {
     auto Hiscores = std::make_unique<THiscores>(Endpoint);

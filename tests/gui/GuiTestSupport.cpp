@@ -15,21 +15,12 @@ TNetLimits TestLimits() {
     return Limits;
 }
 
-std::string HiscorePage(const std::vector<TPageRow>& Rows) {
-    std::string Page = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<html><body><table>\n";
-    for (const TPageRow& Row : Rows)
-        Page += "<tr><td><a href=\"skill.ws\">" + Row.Skill + "</a></td> <td align=\"right\">" +
-                Row.Rank + "</td> <td align=\"right\">" + Row.Level + "</td> <td align=\"right\">" +
-                Row.Exp + "</td></tr>\n";
-    return Page + "</table></body></html>";
-}
-
-std::vector<TPageRow> NumberedRows(int Count) {
-    std::vector<TPageRow> Rows;
-    for (int I = 1; I <= Count; ++I)
-        Rows.push_back({"Skill " + std::to_string(I), std::to_string(1000 + I), std::to_string(I),
-                        std::to_string(I * 100)});
-    return Rows;
+int RunMessageLoop() {
+    QTimer HangGuard;
+    HangGuard.setSingleShot(true);
+    QObject::connect(&HangGuard, &QTimer::timeout, [] { QCoreApplication::exit(HungExitCode); });
+    HangGuard.start(HangGuardMs);
+    return QApplication::exec();
 }
 
 std::unique_ptr<TForm1> ShowForm() {

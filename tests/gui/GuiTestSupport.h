@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HiscorePages.h"
 #include "TScriptedServer.h"
 #include "Unit1.h"
 
@@ -7,6 +8,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -19,18 +21,28 @@ inline constexpr const char* LoopbackHost = "127.0.0.1";
 
 TNetLimits TestLimits();
 
-// One row of a hiscore page: the texts in the order the page has them.
-struct TPageRow {
-    std::string Skill;
-    std::string Rank;
-    std::string Level;
-    std::string Exp;
-};
-
+using HiscorePages::NumberedRows;
 // A complete reply of the hiscore service holding Rows.
-std::string HiscorePage(const std::vector<TPageRow>& Rows);
-// Count rows named "Skill 1", "Skill 2", ... with small numbers.
-std::vector<TPageRow> NumberedRows(int Count);
+inline std::string HiscorePage(const std::vector<RawHSDat>& Rows) {
+    return HiscorePages::Page(Rows);
+}
+
+// A hang of the message loop ends it with this code after HangGuardMs.
+inline constexpr int HangGuardMs = 5'000;
+inline constexpr int HungExitCode = 99;
+// Runs the message loop until something ends it, and returns its exit code.
+int RunMessageLoop();
+
+// Records the addresses handed to the desktop to open, in place of a browser.
+class TUrlRecorder : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> Opened;
+
+public slots:
+    void Open(const QUrl& Url) { Opened << Url; }
+};
 
 // A shown, active main window whose lookups go nowhere until pointed at a server.
 std::unique_ptr<TForm1> ShowForm();

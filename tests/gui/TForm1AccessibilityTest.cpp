@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int HangGuardMs = 5'000;
-constexpr int HungExitCode = 99;
 constexpr int ManyRows = 100'000;
 constexpr int ResultColumns = 3;
 
@@ -29,15 +27,6 @@ void Press(QObject* Object) {
     ASSERT_NE(Interface, nullptr);
     ASSERT_NE(Interface->actionInterface(), nullptr);
     Interface->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
-}
-
-// Runs the message loop until something ends it; a hang ends it with HungExitCode.
-int RunMessageLoop() {
-    QTimer HangGuard;
-    HangGuard.setSingleShot(true);
-    QObject::connect(&HangGuard, &QTimer::timeout, [] { QCoreApplication::exit(HungExitCode); });
-    HangGuard.start(HangGuardMs);
-    return QApplication::exec();
 }
 
 // --- Names and roles -------------------------------------------------------------
@@ -117,16 +106,6 @@ TEST(TForm1AccessiblePress, LookupButtonRunsALookup) {
     EXPECT_EQ(Form->gridHiscores->RowCount(), 3);
     EXPECT_EQ(Form->gridHiscores->Cells(0, 2), QStringLiteral("Skill 2"));
 }
-
-class TUrlRecorder : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> Opened;
-
-public slots:
-    void Open(const QUrl& Url) { Opened << Url; }
-};
 
 TEST(TForm1AccessiblePress, LinkOpensItsAddressAsAClickDoes) {
     TUrlRecorder Recorder;
@@ -317,4 +296,3 @@ TEST_F(TAccessibleLargeGrid, ModelChangeDropsTheCellsLeftOutsideTheGrid) {
 
 } // namespace
 
-#include "TForm1AccessibilityTest.moc"

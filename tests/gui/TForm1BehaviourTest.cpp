@@ -10,8 +10,6 @@
 namespace {
 
 constexpr QPoint DragDistance{30, 20};
-constexpr int HangGuardMs = 5'000;
-constexpr int HungExitCode = 99;
 constexpr QSize ClickableLinkSize{40, 13};
 
 // --- Dragging -----------------------------------------------------------------
@@ -154,15 +152,6 @@ TEST_F(TForm1Focus, OtherKeysDoNotLookUp) {
 
 // --- Ending -------------------------------------------------------------------
 
-// Runs the message loop until something ends it; a hang ends it with HungExitCode.
-int RunMessageLoop() {
-    QTimer HangGuard;
-    HangGuard.setSingleShot(true);
-    QObject::connect(&HangGuard, &QTimer::timeout, [] { QCoreApplication::exit(HungExitCode); });
-    HangGuard.start(HangGuardMs);
-    return QApplication::exec();
-}
-
 TEST(TForm1Exit, ExitButtonEndsTheMessageLoopWithCodeZero) {
     auto Form = ShowForm();
     QTest::mouseClick(Form->cmdExit, Qt::LeftButton);
@@ -177,16 +166,6 @@ TEST(TForm1Exit, ClosingTheWindowEndsTheMessageLoopWithCodeZero) {
 }
 
 // --- Link -----------------------------------------------------------------------
-
-class TUrlRecorder : public QObject {
-    Q_OBJECT
-
-public:
-    QList<QUrl> Opened;
-
-public slots:
-    void Open(const QUrl& Url) { Opened << Url; }
-};
 
 struct TLinkCase {
     const char* URL;
@@ -267,4 +246,3 @@ TEST_F(TForm1Link, FailedOpenShowsNothingAndLeavesTheLinkUnvisited) {
 
 } // namespace
 
-#include "TForm1BehaviourTest.moc"

@@ -122,8 +122,8 @@ protected:
     // Where the long name goes: far below the rows that are measured.
     static constexpr int LongSkillRow = HugeRowCount / 2;
 
-    static std::vector<TPageRow> HugeRows() {
-        std::vector<TPageRow> Rows = NumberedRows(HugeRowCount);
+    static std::vector<RawHSDat> HugeRows() {
+        std::vector<RawHSDat> Rows = NumberedRows(HugeRowCount);
         Rows[LongSkillRow - 1].Skill = LongSkill;
         return Rows;
     }

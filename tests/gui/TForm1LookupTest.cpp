@@ -12,8 +12,8 @@ constexpr int HeaderRows = 1;
 // Rows that getWidestText measures: the header and 23 result rows.
 constexpr int MeasuredRows = 24;
 
-std::vector<TPageRow> RowsWithLongSkillAt(int Count, int LongRow, const std::string& LongSkill) {
-    std::vector<TPageRow> Rows = NumberedRows(Count);
+std::vector<RawHSDat> RowsWithLongSkillAt(int Count, int LongRow, const std::string& LongSkill) {
+    std::vector<RawHSDat> Rows = NumberedRows(Count);
     Rows[static_cast<std::size_t>(LongRow - HeaderRows)].Skill = LongSkill;
     return Rows;
 }

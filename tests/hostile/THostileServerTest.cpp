@@ -1,3 +1,4 @@
+#include "HiscorePages.h"
 #include "HostileLimits.h"
 #include "OpenDescriptors.h"
 #include "ProcessMemory.h"
@@ -25,14 +26,7 @@ using std::chrono::milliseconds;
 using TAfter = TScriptedServer::TAfterScript;
 using TRead = TScriptedServer::TRequestRead;
 
-bool operator==(const RawHSDat& A, const RawHSDat& B) {
-    return A.Skill == B.Skill && A.Rank == B.Rank && A.Level == B.Level && A.Exp == B.Exp;
-}
-
-void PrintTo(const RawHSDat& Row, std::ostream* Out) {
-    *Out << testing::PrintToString(
-        std::vector<std::string>{Row.Skill, Row.Rank, Row.Level, Row.Exp});
-}
+using namespace HiscorePages;
 
 namespace {
 
@@ -41,16 +35,9 @@ constexpr const char* TestURL = "/hiscores/personal?player=";
 constexpr const char* TestName = "Fenlow";
 constexpr double BytesPerMiB = 1024.0 * 1024.0;
 
-const std::string PageStart = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n"
-                              "<!DOCTYPE html>\n<html><head><title>Hiscores</title></head>"
-                              "<body><table class=\"scores\">\n";
-const std::string PageEnd = "</table></body></html>";
 // Text that never ends a reply: the delimiter in upper case, and near misses.
 const std::string Filler = "<div class=\"pad\">no end in sight</div></HTML></htm></html \n";
 
-const RawHSDat Attack{"Attack", "1,024", "99", "13,034,431"};
-const RawHSDat Defence{"Defence", "2,048", "98", "11,805,606"};
-const RawHSDat Strength{"Strength", "4,096", "97", "10,692,629"};
 // Cells of raw bytes that are data, not ends or markup.
 const RawHSDat NulCells{"\0Att\0ack"s, "\0"s, "9\0"s, "\0\0\0"s};
 const RawHSDat HighCells{"\x80\xFF", "\xC3\xA9", "\xFE", "\x81\x82\x83"};
@@ -58,13 +45,6 @@ const RawHSDat MixedCells{"a\0\xC3\xA9 b"s, "\t\x7F", "\xF0\x9F\x98\x80", " \0 "
 // Cells holding "<": such a row does not have the row shape and is skipped.
 const RawHSDat LoneLessCells{"<", "<", "<", "<"};
 const RawHSDat LessInLastCell{"Attack", "1", "99", "1<2"};
-
-// One table row as the service writes it: a link cell, then three right-aligned cells.
-std::string RowHtml(const RawHSDat& Row) {
-    return "<tr><td><a href=\"s\">" + Row.Skill + "</a></td> <td align=\"right\">" + Row.Rank +
-           "</td> <td align=\"right\">" + Row.Level + "</td> <td align=\"right\">" + Row.Exp +
-           "</td></tr>\n";
-}
 
 std::string RowsHtml(const RawHSDat& Row, int Count) {
     std::string Rows;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "RSData.h"
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+// Rows compare field by field and print as their four texts in test failures.
+bool operator==(const RawHSDat& A, const RawHSDat& B);
+void PrintTo(const RawHSDat& Row, std::ostream* Out);
+
+// Replies in the shape the hiscore service writes them, for the loopback servers.
+namespace HiscorePages {
+
+inline const RawHSDat Attack{"Attack", "1,024", "99", "13,034,431"};
+inline const RawHSDat Defence{"Defence", "2,048", "98", "11,805,606"};
+inline const RawHSDat Strength{"Strength", "4,096", "97", "10,692,629"};
+
+// The status line, the headers and the page up to its table, and the rest.
+inline const std::string PageStart = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n"
+                                     "<!DOCTYPE html>\n<html><head><title>Hiscores</title></head>"
+                                     "<body><table class=\"scores\">\n";
+inline const std::string PageEnd = "</table></body></html>";
+
+// One table row: a link cell, then the three right-aligned cells, with Gap
+// between the cells. Short, so that 100,000 of them stay below the reply cap.
+std::string RowHtml(const RawHSDat& Row, const std::string& Gap = " ");
+std::string RowsHtml(const std::vector<RawHSDat>& Rows);
+// A whole reply holding Rows (table markup) between PageStart and PageEnd.
+std::string Page(const std::string& Rows);
+std::string Page(const std::vector<RawHSDat>& Rows);
+// Count distinct rows: "Skill 1" with rank 1001, level 1 and exp 100, and so on.
+std::vector<RawHSDat> NumberedRows(int Count);
+
+} // namespace HiscorePages
