@@ -14,15 +14,7 @@ set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=e2e-lib.sh
 source "$(dirname "$0")/e2e-lib.sh"
 
-if [[ "${1:-}" != --inside ]]; then
-    [[ $# -eq 5 ]] || fail "usage: $0 APP DRIP_SERVER CHECKER NETNS_ENTER OUTPUT_DIR"
-    for Program in "$1" "$2" "$3"; do
-        [[ -x "$Program" ]] || fail "$Program is not built"
-    done
-    skip_without_tools
-    skip_without_namespace "$4"
-    exec "$4" bash "$0" --inside "$@"
-fi
+enter_private_network "$0 APP DRIP_SERVER CHECKER NETNS_ENTER OUTPUT_DIR" "$@"
 shift
 
 readonly App=$1 DripServer=$2 Checker=$3 OutputDir=$5
@@ -57,41 +49,6 @@ start_server() {
     echo "drip server: $(head -n 1 "$WorkDir/server.log")"
 }
 
-# Screenshots the screen until the checker accepts the header row alone and a
-# name box that grew since the screenshot Before, at most Seconds; the shot
-# goes to OutputDir/e2e-drip-NAME.png.
-expect_header_and_grown_name() {
-    local Name=$1 Before=$2 Seconds=$3
-    local Shot="$OutputDir/e2e-drip-$Name.png" Deadline=$((SECONDS + Seconds)) Status
-    while true; do
-        import -window root "$Shot"
-        Status=0
-        "$Checker" --shot "$Shot" --bare-screen "$WorkDir/bare.png" --window "$WindowRect" \
-            --expect header --name-grown-since "$Before" >"$WorkDir/check.txt" || Status=$?
-        ((Status == 0 || Status == 1)) || fail "the checker could not read $Shot"
-        if ((Status == 0)); then
-            cat "$WorkDir/check.txt"
-            echo "screen '$Name' as expected ($Shot)"
-            return
-        fi
-        ((SECONDS < Deadline)) || break
-        sleep "$PollInterval"
-    done
-    cat "$WorkDir/check.txt"
-    fail "screen '$Name' lacks the header row alone or a longer name ($Shot)"
-}
-
-# The checker must reject a name box that did not grow since Before.
-expect_name_rejected() {
-    local Shot=$1 Before=$2
-    if "$Checker" --shot "$Shot" --bare-screen "$WorkDir/bare.png" --window "$WindowRect" \
-        --expect header --name-grown-since "$Before" >"$WorkDir/check.txt"; then
-        cat "$WorkDir/check.txt"
-        fail "the checker accepted $Shot as grown since $Before"
-    fi
-    echo "ok    the checker rejects $(basename "$Shot") as grown since $(basename "$Before")"
-}
-
 mkdir -p "$OutputDir"
 start_display -nolisten unix
 start_server
@@ -108,18 +65,20 @@ xdotool type --delay "$TypeDelayMs" -- "$QueuedKeys"
 # Nothing of the reply shows before the limit: the window is still blocked.
 expect_screen drip-blocked empty
 
-expect_header_and_grown_name after-limit "$OutputDir/e2e-drip-blocked.png" \
-    $((OverallLimitMs / 1000 + ResultSlack))
+ScreenWait=$((OverallLimitMs / 1000 + ResultSlack)) \
+    expect_screen drip-after-limit header --name-grown-since "$OutputDir/e2e-drip-blocked.png"
 Elapsed=$(($(now_ms) - LookupStart))
 echo "the lookup ended after ${Elapsed} ms"
 ((Elapsed >= OverallLimitMs)) || fail "the lookup ended before the ${OverallLimitMs} ms limit"
 
 expect_rejected "$OutputDir/e2e-drip-blocked.png" header
-expect_name_rejected "$OutputDir/e2e-drip-after-limit.png" "$OutputDir/e2e-drip-after-limit.png"
+# A name box compared with itself has not grown.
+expect_rejected "$OutputDir/e2e-drip-after-limit.png" header \
+    --name-grown-since "$OutputDir/e2e-drip-after-limit.png"
 
 echo "== after the limit, type '$LaterKeys'"
 xdotool type --delay "$TypeDelayMs" -- "$LaterKeys"
-expect_header_and_grown_name typed-after "$OutputDir/e2e-drip-after-limit.png" "$ScreenTimeout"
+expect_screen drip-typed-after header --name-grown-since "$OutputDir/e2e-drip-after-limit.png"
 
 click_exit "$AppPid"
 AppPid=""

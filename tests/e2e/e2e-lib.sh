@@ -113,13 +113,15 @@ look_up() {
     xdotool key Return
 }
 
-# Screenshots the screen until the checker accepts it, at most ScreenTimeout,
-# into OutputDir/e2e-NAME.png. Every step of a driver changes what the grid
-# shows, so a pass cannot come from the state before the step.
+# Screenshots the screen until the checker accepts it (further checker options
+# may follow Expect), at most ScreenWait seconds (default ScreenTimeout), into
+# OutputDir/e2e-NAME.png. Every step of a driver changes what the grid shows,
+# so a pass cannot come from the state before the step.
 expect_screen() {
     local Name=$1 Expect=$2
     shift 2
-    local Shot="$OutputDir/e2e-$Name.png" Deadline=$((SECONDS + ScreenTimeout)) Status
+    local Shot="$OutputDir/e2e-$Name.png" Deadline=$((SECONDS + ${ScreenWait:-$ScreenTimeout}))
+    local Status
     while true; do
         import -window root "$Shot"
         Status=0
@@ -138,16 +140,36 @@ expect_screen() {
     fail "screen '$Name' is not what '$Expect' should show ($Shot)"
 }
 
-# The checker must reject a screenshot that does not show what it is told.
+# The checker must reject a screenshot that does not show what it is told
+# (further checker options may follow Expect).
 expect_rejected() {
     local Shot=$1 Expect=$2
+    shift 2
     if "$Checker" --shot "$Shot" --bare-screen "$WorkDir/bare.png" --window "$WindowRect" \
-        --expect "$Expect" >"$WorkDir/check.txt"; then
+        --expect "$Expect" "$@" >"$WorkDir/check.txt"; then
         cat "$WorkDir/check.txt"
         fail "the checker accepted $Shot as '$Expect'"
     fi
     echo "ok    the checker rejects $(basename "$Shot") as '$Expect':" \
         "$(grep -c '^FAIL' "$WorkDir/check.txt") failed checks"
+}
+
+# Checks the three programs given first and the tools, then runs the calling
+# script again inside a private network namespace (through NETNS_ENTER, the
+# fourth argument) with --inside before its arguments; returns only there.
+#   enter_private_network USAGE "$@"
+enter_private_network() {
+    local Usage=$1
+    shift
+    [[ "${1:-}" != --inside ]] || return 0
+    [[ $# -eq 5 ]] || fail "usage: $Usage"
+    local Program
+    for Program in "$1" "$2" "$3"; do
+        [[ -x "$Program" ]] || fail "$Program is not built"
+    done
+    skip_without_tools
+    skip_without_namespace "$4"
+    exec "$4" bash "$0" --inside "$@"
 }
 
 # Clicks the exit button and waits for the process Pid (the tool or what runs

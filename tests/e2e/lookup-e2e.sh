@@ -12,15 +12,7 @@ set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=e2e-lib.sh
 source "$(dirname "$0")/e2e-lib.sh"
 
-if [[ "${1:-}" != --inside ]]; then
-    [[ $# -eq 5 ]] || fail "usage: $0 APP SAMPLE_SERVER CHECKER NETNS_ENTER OUTPUT_DIR"
-    for Program in "$1" "$2" "$3"; do
-        [[ -x "$Program" ]] || fail "$Program is not built"
-    done
-    skip_without_tools
-    skip_without_namespace "$4"
-    exec "$4" bash "$0" --inside "$@"
-fi
+enter_private_network "$0 APP SAMPLE_SERVER CHECKER NETNS_ENTER OUTPUT_DIR" "$@"
 shift
 
 readonly App=$1 SampleServer=$2 Checker=$3 OutputDir=$5
