@@ -68,10 +68,11 @@ fuzz: fuzz-build
 package: build
 	cmake --build $(BUILD_DIR) --target package
 
-# Formatting and static analysis, both clean on the tree.
+# Formatting and static analysis (C++ and shell), clean on the tree.
 lint: build
 	clang-format --dry-run --Werror $$(git ls-files '*.cpp' '*.h')
 	run-clang-tidy -p $(BUILD_DIR) -j $(JOBS) -quiet '$(CURDIR)/(src|tests|tools|bench)/'
+	shellcheck -x $$(git ls-files '*.sh') .ci/run
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR)
