@@ -26,15 +26,6 @@ readonly FirstName=Fenlow QueuedKeys=abc LaterKeys=de
 WorkDir=$(mktemp -d "${TMPDIR:-/tmp}/tallybrook-drip-e2e.XXXXXX")
 XvfbPid="" ServerPid="" AppPid=""
 
-clean_up() {
-    local Status=$?
-    [[ $Status -eq 0 ]] || print_logs
-    stop_process "$AppPid"
-    stop_process "$ServerPid"
-    stop_process "$XvfbPid"
-    rm -rf "$WorkDir"
-    exit "$Status"
-}
 trap clean_up EXIT
 trap 'exit 130' INT TERM
 

@@ -154,6 +154,18 @@ expect_rejected() {
         "$(grep -c '^FAIL' "$WorkDir/check.txt") failed checks"
 }
 
+# The EXIT trap of a driver inside the namespace: prints the logs of a failed
+# run, stops the tool, the server and Xvfb, and removes WorkDir.
+clean_up() {
+    local Status=$?
+    [[ $Status -eq 0 ]] || print_logs
+    stop_process "$AppPid"
+    stop_process "$ServerPid"
+    stop_process "$XvfbPid"
+    rm -rf "$WorkDir"
+    exit "$Status"
+}
+
 # Checks the three programs given first and the tools, then runs the calling
 # script again inside a private network namespace (through NETNS_ENTER, the
 # fourth argument) with --inside before its arguments; returns only there.

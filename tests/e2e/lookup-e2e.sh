@@ -19,15 +19,6 @@ readonly App=$1 SampleServer=$2 Checker=$3 OutputDir=$5
 WorkDir=$(mktemp -d "${TMPDIR:-/tmp}/tallybrook-e2e.XXXXXX")
 XvfbPid="" ServerPid="" AppPid=""
 
-clean_up() {
-    local Status=$?
-    [[ $Status -eq 0 ]] || print_logs
-    stop_process "$AppPid"
-    stop_process "$ServerPid"
-    stop_process "$XvfbPid"
-    rm -rf "$WorkDir"
-    exit "$Status"
-}
 trap clean_up EXIT
 trap 'exit 130' INT TERM
 
