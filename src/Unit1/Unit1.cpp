@@ -309,11 +309,11 @@ void TForm1::gridHiscoresDrawCell(TRzStringGrid& Sender, int ACol, int ARow, con
     });
 }
 
+// Not a handler: it runs inside the Lookup command, whose guard reports an error
+// once and ends the command there.
 void TForm1::getWidestText(TRzStringGrid& Grid, int ACol) {
-    TApplication::Guard([&] {
-        int Widest = 0;
-        for (int Row = 0; Row < MeasuredRows; ++Row)
-            Widest = std::max(Widest, Grid.Canvas().TextWidth(Grid.Cells(ACol, Row)));
-        Grid.SetColWidths(ACol, Widest + ColumnPadding);
-    });
+    int Widest = 0;
+    for (int Row = 0; Row < MeasuredRows; ++Row)
+        Widest = std::max(Widest, Grid.Canvas().TextWidth(Grid.Cells(ACol, Row)));
+    Grid.SetColWidths(ACol, Widest + ColumnPadding);
 }
