@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RSData.h"
-#include "TRegExpr.h"
+#include "RSData/RSData.h"
+#include "regex/TRegExpr.h"
 
 #include <cstddef>
 #include <string>

@@ -1,6 +1,6 @@
 #include "TReferenceClient.h"
 
-#include "RSData.h"
+#include "RSData/RSData.h"
 #include "THiscoreSite.h"
 
 #include <arpa/inet.h>

@@ -5,7 +5,7 @@
 //   bench_extraction --write-page FILE --write-large-page FILE
 //   bench_extraction --print-pattern      (the row pattern, for other tools)
 #include "BenchPages.h"
-#include "TRegExpr.h"
+#include "regex/TRegExpr.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdio>

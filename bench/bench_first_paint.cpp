@@ -8,8 +8,8 @@
 #include <QApplication>
 #include <QWidget>
 #else
-#include "TApplication.h"
-#include "Unit1.h"
+#include "Unit1/Unit1.h"
+#include "forms/TApplication.h"
 
 #include <QIcon>
 #endif

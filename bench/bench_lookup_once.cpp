@@ -1,6 +1,6 @@
 // bench_lookup_once HOST PORT [NAME]: one lookup of NAME (default the realistic
 // player) against the sample service; exits 0 when FetchHiscores returned true.
-#include "RSData.h"
+#include "RSData/RSData.h"
 #include "THiscoreSite.h"
 
 #include <cstdio>

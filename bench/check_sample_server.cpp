@@ -2,7 +2,7 @@
 // service through THiscores (the service in this process when no HOST PORT is
 // given) and compares the rows with the ones each page is meant to list; also
 // a name in other case and a name that is not listed. Exits 0 when all agree.
-#include "RSData.h"
+#include "RSData/RSData.h"
 #include "SamplePlayers.h"
 #include "THiscoreSite.h"
 #include "TSampleServer.h"

@@ -1,10 +1,10 @@
 // Reply text in, rows out: runs the row extraction exactly as THiscores does
 // (same engine, pattern and modifiers) and holds its rows against TRowScanner.
 
-#include "RSData.h"
+#include "RSData/RSData.h"
 #include "Require.h"
-#include "TRegExpr.h"
 #include "TRowScanner.h"
+#include "regex/TRegExpr.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,10 +3,10 @@
 // byte after it on the connection, and respect the reply limit.
 
 #include "FuzzLimits.h"
-#include "RSData.h"
+#include "RSData/RSData.h"
 #include "Require.h"
 #include "TLoopbackListener.h"
-#include "TTcpClient.h"
+#include "net/TTcpClient.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,8 @@
 #include "RSData.h"
 
-#include "Dialogs.h"
+#include "dialogs/Dialogs.h"
+#include "net/TTcpClient.h"
+#include "regex/TRegExpr.h"
 
 #include <utility>
 

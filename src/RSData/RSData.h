@@ -1,15 +1,16 @@
 #pragma once
 
 #include "HiscoresConfig.h"
-#include "NetLimits.h"
-#include "TRegExpr.h"
-#include "TTcpClient.h"
+#include "net/NetLimits.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+
+class TRegExpr;
+class TTcpClient;
 
 // One row of a player's hiscore table, each text exactly as the page has it.
 struct RawHSDat {

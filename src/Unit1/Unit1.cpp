@@ -1,7 +1,7 @@
 #include "Unit1.h"
 
-#include "TApplication.h"
-#include "TWindowMove.h"
+#include "forms/TApplication.h"
+#include "forms/TWindowMove.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "RSData.h"
-#include "TRzEdit.h"
-#include "TRzLabel.h"
-#include "TRzStringGrid.h"
-#include "TRzToolButton.h"
-#include "TRzURLLabel.h"
+#include "RSData/RSData.h"
+#include "forms/TRzEdit.h"
+#include "forms/TRzLabel.h"
+#include "forms/TRzStringGrid.h"
+#include "forms/TRzToolButton.h"
+#include "forms/TRzURLLabel.h"
 
 #include <QWidget>
 #include <memory>

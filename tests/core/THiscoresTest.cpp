@@ -1,11 +1,11 @@
-#include "HiscorePages.h"
-#include "OpenDescriptors.h"
-#include "RSData.h"
-#include "TCaseName.h"
-#include "TMessageRecorder.h"
-#include "TRefusedPort.h"
-#include "TScriptedServer.h"
-#include "TTestLimits.h"
+#include "RSData/RSData.h"
+#include "support/HiscorePages.h"
+#include "support/OpenDescriptors.h"
+#include "support/TCaseName.h"
+#include "support/TMessageRecorder.h"
+#include "support/TRefusedPort.h"
+#include "support/TScriptedServer.h"
+#include "support/TTestLimits.h"
 
 #include <chrono>
 #include <gtest/gtest.h>

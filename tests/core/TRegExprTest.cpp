@@ -1,6 +1,6 @@
-#include "TRegExpr.h"
+#include "regex/TRegExpr.h"
 
-#include "TCaseName.h"
+#include "support/TCaseName.h"
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "TTcpClient.h"
+#include "net/TTcpClient.h"
 
-#include "TCaseName.h"
-#include "TRefusedPort.h"
-#include "TScriptedServer.h"
-#include "TTestLimits.h"
+#include "support/TCaseName.h"
+#include "support/TRefusedPort.h"
+#include "support/TScriptedServer.h"
+#include "support/TTestLimits.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,6 +1,6 @@
 #include "GuiTestSupport.h"
 
-#include "TRefusedPort.h"
+#include "support/TRefusedPort.h"
 
 #include <QAbstractButton>
 #include <QApplication>

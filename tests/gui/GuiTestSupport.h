@@ -1,8 +1,8 @@
 #pragma once
 
-#include "HiscorePages.h"
-#include "TScriptedServer.h"
-#include "Unit1.h"
+#include "Unit1/Unit1.h"
+#include "support/HiscorePages.h"
+#include "support/TScriptedServer.h"
 
 #include <QMessageBox>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "TCanvas.h"
+#include "forms/TCanvas.h"
 
 #include <QFontMetrics>
 #include <QImage>

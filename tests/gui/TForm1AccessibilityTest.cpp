@@ -295,4 +295,3 @@ TEST_F(TAccessibleLargeGrid, ModelChangeDropsTheCellsLeftOutsideTheGrid) {
 }
 
 } // namespace
-

@@ -245,4 +245,3 @@ TEST_F(TForm1Link, FailedOpenShowsNothingAndLeavesTheLinkUnvisited) {
 }
 
 } // namespace
-

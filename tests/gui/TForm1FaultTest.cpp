@@ -1,6 +1,6 @@
 #include "GuiTestSupport.h"
-#include "TApplication.h"
-#include "TTestLimits.h"
+#include "forms/TApplication.h"
+#include "support/TTestLimits.h"
 
 #include <QTest>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "TRzStringGrid.h"
+#include "forms/TRzStringGrid.h"
 
 #include <QFontMetrics>
 #include <QImage>

@@ -1,12 +1,12 @@
-#include "HiscorePages.h"
 #include "HostileLimits.h"
-#include "OpenDescriptors.h"
-#include "ProcessMemory.h"
-#include "RSData.h"
+#include "RSData/RSData.h"
 #include "THiscoreSite.h"
 #include "TResourceProbe.h"
-#include "TScriptedServer.h"
-#include "TStalledListener.h"
+#include "support/HiscorePages.h"
+#include "support/OpenDescriptors.h"
+#include "support/ProcessMemory.h"
+#include "support/TScriptedServer.h"
+#include "support/TStalledListener.h"
 
 #include <cctype>
 #include <chrono>

@@ -1,11 +1,11 @@
 #include "HostileLimits.h"
-#include "OpenDescriptors.h"
-#include "ProcessMemory.h"
-#include "RSData.h"
+#include "RSData/RSData.h"
 #include "SamplePlayers.h"
 #include "THiscoreSite.h"
 #include "TResourceProbe.h"
 #include "TSampleServer.h"
+#include "support/OpenDescriptors.h"
+#include "support/ProcessMemory.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "TResourceProbe.h"
 
-#include "OpenDescriptors.h"
-#include "ProcessMemory.h"
+#include "support/OpenDescriptors.h"
+#include "support/ProcessMemory.h"
 
 TResourceProbe::TResourceProbe() : FDescriptors(OpenDescriptorCount()) {
     ResetPeakResident();

@@ -12,7 +12,6 @@ public:
     TResourceProbe();
 
     int DescriptorsBefore() const { return FDescriptors; }
-    std::size_t ResidentBefore() const { return FResident; }
     // Resident bytes now less those at the start; negative when memory went back.
     long long ResidentGrowth() const;
     // The peak resident bytes since the start less the resident bytes at the start.

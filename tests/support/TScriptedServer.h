@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RSData.h"
+#include "RSData/RSData.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "NetLimits.h"
+#include "net/NetLimits.h"
 
 #include <chrono>
 #include <cstddef>

@@ -21,7 +21,6 @@ public:
     int MaxLength() const { return maxLength(); }
     void SetMaxLength(int Value) { setMaxLength(Value); }
     bool AutoSelect() const { return FAutoSelect; }
-    void SetAutoSelect(bool Value) { FAutoSelect = Value; }
 
     TKeyPressEvent OnKeyPress;
 
