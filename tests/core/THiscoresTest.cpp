@@ -94,11 +94,11 @@ TEST_P(THiscoresSplitDelimiter, EndsTheReplySoLaterRowsAreNotExtracted) {
     const std::string Whole = Delimiter;
     const std::size_t Split = GetParam();
     TScriptedServer Server(std::vector<TServerStep>{
-        {PageStart + RowHtml(Attack) + "</table></body>" + Whole.substr(0, Split), 0ms},
-        {Whole.substr(Split) + RowHtml(Defence), TTestLimits::StepPause}});
+        {PageStart + RowHtml(Weaving) + "</table></body>" + Whole.substr(0, Split), 0ms},
+        {Whole.substr(Split) + RowHtml(Pottery), TTestLimits::StepPause}});
     auto Hiscores = MakeHiscores(Server.Endpoint());
     EXPECT_TRUE(Hiscores->FetchHiscores("Fenlow"));
-    ExpectRows(Hiscores->Data, {Attack});
+    ExpectRows(Hiscores->Data, {Weaving});
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPosition, THiscoresSplitDelimiter, testing::Range<std::size_t>(0, 8));
@@ -136,17 +136,17 @@ INSTANTIATE_TEST_SUITE_P(
     Endings, THiscoresReply,
     testing::Values(
         TReplyCase{"UpperCaseDelimiterDoesNotEnd",
-                   {{PageStart + RowHtml(Attack) + "</HTML>" + RowHtml(Defence) + Delimiter +
-                         RowHtml(Strength),
+                   {{PageStart + RowHtml(Weaving) + "</HTML>" + RowHtml(Pottery) + Delimiter +
+                         RowHtml(Joinery),
                      0ms}},
                    TAfter::KeepOpen,
                    TNetLimits{},
-                   {Attack, Defence}},
+                   {Weaving, Pottery}},
         TReplyCase{"ServerClosesBeforeDelimiter",
-                   {{PageStart + RowHtml(Attack) + RowHtml(Defence), 0ms}},
+                   {{PageStart + RowHtml(Weaving) + RowHtml(Pottery), 0ms}},
                    TAfter::Close,
                    TNetLimits{},
-                   {Attack, Defence}},
+                   {Weaving, Pottery}},
         TReplyCase{"ServerSendsNothingAndCloses", {}, TAfter::Close, TNetLimits{}, {}},
         TReplyCase{
             "ErrorPageWithoutRows",
@@ -155,23 +155,23 @@ INSTANTIATE_TEST_SUITE_P(
             TTestLimits::ShortIdle(),
             {}},
         TReplyCase{"IdleTimeoutKeepsRowsSoFar",
-                   {{PageStart + RowHtml(Attack), 0ms}},
+                   {{PageStart + RowHtml(Weaving), 0ms}},
                    TAfter::KeepOpen,
                    TTestLimits::ShortIdle(),
-                   {Attack}},
+                   {Weaving}},
         TReplyCase{"OverallTimeoutKeepsRowsSoFar",
-                   DripAfter(PageStart + RowHtml(Attack), 30, RowHtml(Defence) + PageEnd),
+                   DripAfter(PageStart + RowHtml(Weaving), 30, RowHtml(Pottery) + PageEnd),
                    TAfter::KeepOpen,
                    TTestLimits::ShortOverall(),
-                   {Attack}},
+                   {Weaving}},
         TReplyCase{
             "ReplyEndsAtTheSizeCap",
-            {{PageStart + RowHtml(Attack) + std::string(2 * TTestLimits::SmallReplyCap, 'x') +
-                  RowHtml(Defence) + PageEnd,
+            {{PageStart + RowHtml(Weaving) + std::string(2 * TTestLimits::SmallReplyCap, 'x') +
+                  RowHtml(Pottery) + PageEnd,
               0ms}},
             TAfter::KeepOpen,
             TTestLimits::SmallCap(),
-            {Attack}}),
+            {Weaving}}),
     TCaseName());
 
 // ---- Failure to connect -----------------------------------------------------
@@ -203,10 +203,10 @@ INSTANTIATE_TEST_SUITE_P(Causes, THiscoresNoConnection,
                          TCaseName());
 
 TEST(THiscoresLookups, FailedLookupLeavesNoRowsOfTheEarlierOne) {
-    auto Server = std::make_unique<TScriptedServer>(Page(RowHtml(Attack) + RowHtml(Defence)));
+    auto Server = std::make_unique<TScriptedServer>(Page(RowHtml(Weaving) + RowHtml(Pottery)));
     auto Hiscores = MakeHiscores(Server->Endpoint());
     ASSERT_TRUE(Hiscores->FetchHiscores("First"));
-    ExpectRows(Hiscores->Data, {Attack, Defence});
+    ExpectRows(Hiscores->Data, {Weaving, Pottery});
 
     Server.reset(); // its port now refuses connections
     EXPECT_FALSE(Hiscores->FetchHiscores("Second"));
@@ -215,13 +215,13 @@ TEST(THiscoresLookups, FailedLookupLeavesNoRowsOfTheEarlierOne) {
 }
 
 TEST(THiscoresLookups, EachLookupMakesANewConnectionAndReplacesTheRows) {
-    TScriptedServer Server(Page(RowHtml(Attack)));
+    TScriptedServer Server(Page(RowHtml(Weaving)));
     auto Hiscores = MakeHiscores(Server.Endpoint());
     ASSERT_TRUE(Hiscores->FetchHiscores("First"));
     ASSERT_TRUE(Hiscores->FetchHiscores("Second"));
     EXPECT_EQ(Server.Connections(), 2);
     EXPECT_EQ(Server.Request(), ExpectedRequest("Second"));
-    ExpectRows(Hiscores->Data, {Attack});
+    ExpectRows(Hiscores->Data, {Weaving});
 }
 
 // ---- Row extraction ---------------------------------------------------------
@@ -252,48 +252,48 @@ INSTANTIATE_TEST_SUITE_P(
     Fixtures, THiscoresExtraction,
     testing::Values(
         TExtractionCase{"RowsInPageOrder",
-                        RowHtml(Attack) + RowHtml(Defence) + RowHtml(Strength),
-                        {Attack, Defence, Strength}},
+                        RowHtml(Weaving) + RowHtml(Pottery) + RowHtml(Joinery),
+                        {Weaving, Pottery, Joinery}},
         TExtractionCase{"PageWithoutRows", "<tr><td>Player not found</td></tr>", {}},
         TExtractionCase{"UpperCaseTagsKeepCapturedCase",
                         "<TR><TD><A HREF=\"x\">MiXeD</A></TD> <TD ALIGN=\"RIGHT\">Rk</TD> "
                         "<TD ALIGN=\"RIGHT\">Lv</TD> <TD Align=\"Right\">Xp</Td></TR>",
                         {{"MiXeD", "Rk", "Lv", "Xp"}}},
         TExtractionCase{"TwoBlanksBetweenCellsSkipped",
-                        RowHtml(Attack) + RowHtml(Defence, "  ") + RowHtml(Strength),
-                        {Attack, Strength}},
+                        RowHtml(Weaving) + RowHtml(Pottery, "  ") + RowHtml(Joinery),
+                        {Weaving, Joinery}},
         TExtractionCase{"TabBetweenCellsSkipped",
-                        RowHtml(Attack) + RowHtml(Defence, "\t") + RowHtml(Strength),
-                        {Attack, Strength}},
+                        RowHtml(Weaving) + RowHtml(Pottery, "\t") + RowHtml(Joinery),
+                        {Weaving, Joinery}},
         TExtractionCase{"LineBreakBetweenCellsSkipped",
-                        RowHtml(Attack) + RowHtml(Defence, "\n") + RowHtml(Strength, "\r\n"),
-                        {Attack}},
+                        RowHtml(Weaving) + RowHtml(Pottery, "\n") + RowHtml(Joinery, "\r\n"),
+                        {Weaving}},
         TExtractionCase{
-            "NoBlankBetweenCellsSkipped", RowHtml(Attack, "") + RowHtml(Defence), {Defence}},
+            "NoBlankBetweenCellsSkipped", RowHtml(Weaving, "") + RowHtml(Pottery), {Pottery}},
         TExtractionCase{"EmptyCellSkipped",
-                        RowHtml(Attack) + RowHtml({"Defence", "2,048", "", "1"}) +
-                            RowHtml({"", "1", "2", "3"}) + RowHtml(Strength),
-                        {Attack, Strength}},
+                        RowHtml(Weaving) + RowHtml({"Pottery", "2,048", "", "1"}) +
+                            RowHtml({"", "1", "2", "3"}) + RowHtml(Joinery),
+                        {Weaving, Joinery}},
         TExtractionCase{"MarkupInCellSkipped",
-                        RowHtml(Attack) + RowHtml({"Defence", "<b>2,048</b>", "98", "1"}) +
-                            RowHtml({"<span>Magic</span>", "1", "2", "3"}) + RowHtml(Strength),
-                        {Attack, Strength}},
+                        RowHtml(Weaving) + RowHtml({"Pottery", "<b>2,048</b>", "98", "1"}) +
+                            RowHtml({"<span>Tanning</span>", "1", "2", "3"}) + RowHtml(Joinery),
+                        {Weaving, Joinery}},
         TExtractionCase{"OtherAttributeTextSkipped",
-                        RowHtml(Attack) +
-                            "<tr><td><a href=\"x\">Defence</a></td> <td align=\"left\">1</td> "
+                        RowHtml(Weaving) +
+                            "<tr><td><a href=\"x\">Pottery</a></td> <td align=\"left\">1</td> "
                             "<td align=\"right\">2</td> <td align=\"right\">3</td></tr>" +
-                            "<tr><td><a href=\"x\">Magic</a></td> <td align='right'>1</td> "
+                            "<tr><td><a href=\"x\">Tanning</a></td> <td align='right'>1</td> "
                             "<td align='right'>2</td> <td align='right'>3</td></tr>" +
-                            RowHtml(Strength),
-                        {Attack, Strength}},
+                            RowHtml(Joinery),
+                        {Weaving, Joinery}},
         TExtractionCase{"BlanksLineBreaksAndSeparatorsKept",
                         RowHtml({" Hit points ", "  12,345", "9\n9", "1\r\n234,567 "}),
                         {{" Hit points ", "  12,345", "9\n9", "1\r\n234,567 "}}},
         TExtractionCase{
-            "SameRowTwiceGivesTwoRows", RowHtml(Attack) + RowHtml(Attack), {Attack, Attack}},
+            "SameRowTwiceGivesTwoRows", RowHtml(Weaving) + RowHtml(Weaving), {Weaving, Weaving}},
         TExtractionCase{"NextMatchStartsRightAfterThePrevious",
-                        "<tr><td>" + RowTail(Attack) + RowTail(Defence) + RowTail(Strength),
-                        {Attack, Defence, Strength}},
+                        "<tr><td>" + RowTail(Weaving) + RowTail(Pottery) + RowTail(Joinery),
+                        {Weaving, Pottery, Joinery}},
         TExtractionCase{"MatchNeverStartsInsideAnEarlierMatch",
                         RowHtml({"x\">y", "1", "2", "3"}),
                         {{"x\">y", "1", "2", "3"}}},
@@ -335,7 +335,7 @@ TEST(THiscoresURL, OneCharacterValueIsStoredSilently) {
 
 TEST(THiscoresResources, ManyLookupsLeaveTheDescriptorCountUnchanged) {
     constexpr int Lookups = 200;
-    TScriptedServer Server(Page(RowHtml(Attack) + RowHtml(Defence)));
+    TScriptedServer Server(Page(RowHtml(Weaving) + RowHtml(Pottery)));
     const int Before = OpenDescriptorCount();
     {
         auto Hiscores = MakeHiscores(Server.Endpoint());
@@ -344,7 +344,7 @@ TEST(THiscoresResources, ManyLookupsLeaveTheDescriptorCountUnchanged) {
         const int WhileHeld = OpenDescriptorCount();
         for (int Lookup = 1; Lookup < Lookups; ++Lookup)
             ASSERT_TRUE(Hiscores->FetchHiscores("Fenlow")) << "lookup " << Lookup;
-        ExpectRows(Hiscores->Data, {Attack, Defence});
+        ExpectRows(Hiscores->Data, {Weaving, Pottery});
         EXPECT_EQ(OpenDescriptorCount(), WhileHeld);
     }
     ASSERT_TRUE(Server.WaitUntilIdle(TTestLimits::HangBound));

@@ -136,9 +136,9 @@ protected:
     QAccessibleTableInterface* Table = Grid->tableInterface();
 
     void LookUpThreeRows() {
-        LookupWithReply(*Form, HiscorePage({{"Attack", "17", "99", "13,034,431"},
-                                            {"Cooking", "4,002", "7", "1,154"},
-                                            {"Fishing", "9", "55", "166,636"}}));
+        LookupWithReply(*Form, HiscorePage({{"Weaving", "17", "57", "291,240"},
+                                            {"Brewing", "4,002", "7", "1,519"},
+                                            {"Glassblowing", "9", "52", "84,302"}}));
     }
     QString CellText(int Row, int Col) {
         QAccessibleInterface* Cell = Table->cellAt(Row, Col);
@@ -153,9 +153,9 @@ TEST_F(TForm1AccessibleGrid, ThreeResultsReadAsFourRowsOfThreeCellsUnderTheColum
     ASSERT_EQ(Table->rowCount(), 4);
     ASSERT_EQ(Table->columnCount(), ResultColumns);
     const char* const Expected[4][ResultColumns] = {{"Skill", "Level", "Exp"},
-                                                    {"Attack", "99", "13,034,431"},
-                                                    {"Cooking", "7", "1,154"},
-                                                    {"Fishing", "55", "166,636"}};
+                                                    {"Weaving", "57", "291,240"},
+                                                    {"Brewing", "7", "1,519"},
+                                                    {"Glassblowing", "52", "84,302"}};
     for (int Row = 0; Row < 4; ++Row)
         for (int Col = 0; Col < ResultColumns; ++Col) {
             SCOPED_TRACE(testing::Message() << "cell " << Row << "," << Col);

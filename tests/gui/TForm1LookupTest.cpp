@@ -48,19 +48,19 @@ TEST_F(TForm1Lookup, FirstFailedLookupLeavesOneEmptyRowOfNinetyPixelColumns) {
 }
 
 TEST_F(TForm1Lookup, SuccessWritesTheHeaderAndSkillLevelExpOfEveryRow) {
-    LookupWithReply(*Form, HiscorePage({{"Attack", "17", "99", "13,034,431"},
-                                        {"Cooking", "4,002", "7", "1,154"},
-                                        {"Fishing &amp; more", "9", "55", "166,636"}}));
+    LookupWithReply(*Form, HiscorePage({{"Weaving", "17", "57", "291,240"},
+                                        {"Brewing", "4,002", "7", "1,519"},
+                                        {"Glassblowing &amp; more", "9", "52", "84,302"}}));
     EXPECT_EQ(Grid.RowCount(), 4);
     ExpectHeader();
-    EXPECT_EQ(Grid.Cells(0, 1), QStringLiteral("Attack"));
-    EXPECT_EQ(Grid.Cells(1, 1), QStringLiteral("99"));
-    EXPECT_EQ(Grid.Cells(2, 1), QStringLiteral("13,034,431"));
+    EXPECT_EQ(Grid.Cells(0, 1), QStringLiteral("Weaving"));
+    EXPECT_EQ(Grid.Cells(1, 1), QStringLiteral("57"));
+    EXPECT_EQ(Grid.Cells(2, 1), QStringLiteral("291,240"));
     EXPECT_EQ(Grid.Cells(1, 2), QStringLiteral("7"));
-    EXPECT_EQ(Grid.Cells(0, 3), QStringLiteral("Fishing &amp; more"));
-    EXPECT_EQ(Grid.ColWidths(0), TextWidth(QStringLiteral("Fishing &amp; more")) + 6);
+    EXPECT_EQ(Grid.Cells(0, 3), QStringLiteral("Glassblowing &amp; more"));
+    EXPECT_EQ(Grid.ColWidths(0), TextWidth(QStringLiteral("Glassblowing &amp; more")) + 6);
     EXPECT_EQ(Grid.ColWidths(1), TextWidth(QStringLiteral("Level")) + 6);
-    EXPECT_EQ(Grid.ColWidths(2), TextWidth(QStringLiteral("13,034,431")) + 6);
+    EXPECT_EQ(Grid.ColWidths(2), TextWidth(QStringLiteral("291,240")) + 6);
 }
 
 TEST_F(TForm1Lookup, NameTravelsAsBytesOfTheSystemCodePage) {
@@ -206,8 +206,8 @@ TEST_F(TForm1Lookup, HeaderRowAndSkillColumnAreBlackOtherCellsWhite) {
 }
 
 // Candidates for texts of odd and of even pixel width.
-const char* const Words[] = {"Skill", "Level",  "Exp",    "Attack",  "Defence", "Strength",
-                             "Magic", "Prayer", "Ranged", "Cooking", "Mining",  "Fishing"};
+const char* const Words[] = {"Skill",   "Level",   "Exp",    "Weaving", "Pottery", "Joinery",
+                             "Brewing", "Tanning", "Dyeing", "Baking",  "Milling", "Thatching"};
 
 QString WordOfWidthParity(TRzStringGrid& Grid, int Parity) {
     for (const char* Word : Words)

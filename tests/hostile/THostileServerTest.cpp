@@ -44,7 +44,7 @@ const RawHSDat HighCells{"\x80\xFF", "\xC3\xA9", "\xFE", "\x81\x82\x83"};
 const RawHSDat MixedCells{"a\0\xC3\xA9 b"s, "\t\x7F", "\xF0\x9F\x98\x80", " \0 "s};
 // Cells holding "<": such a row does not have the row shape and is skipped.
 const RawHSDat LoneLessCells{"<", "<", "<", "<"};
-const RawHSDat LessInLastCell{"Attack", "1", "99", "1<2"};
+const RawHSDat LessInLastCell{"Weaving", "1", "57", "1<2"};
 
 std::string RowsHtml(const RawHSDat& Row, int Count) {
     std::string Rows;
@@ -88,49 +88,49 @@ milliseconds OverallPlusMargin(const TNetLimits& Limits) {
 std::vector<THostileCase> HostileCases() {
     using L = THostileLimits;
     const TNetLimits Short = L::ShortLimits();
-    const std::string RowsThenCut = PageStart + RowHtml(Attack) + RowHtml(Defence);
+    const std::string RowsThenCut = PageStart + RowHtml(Weaving) + RowHtml(Pottery);
     return {
         {.Label = "AcceptsAndNeverSends",
          .Script = {},
          .Limits = Short,
          .TimeBound = OverallPlusMargin(Short)},
         {.Label = "DripsOneByteAtATimeForever",
-         .Script = {{PageStart + RowHtml(Attack)}, TServerStep::Drip(" ", L::DripInterval)},
+         .Script = {{PageStart + RowHtml(Weaving)}, TServerStep::Drip(" ", L::DripInterval)},
          .Limits = Short,
          .TimeBound = OverallPlusMargin(Short),
-         .RowCycle = {Attack},
+         .RowCycle = {Weaving},
          .MinRows = 1,
          .MaxRows = 1},
         {.Label = "StopsInTheMiddleOfARow",
-         .Script = {{RowsThenCut + CutRowHtml(Strength)}},
+         .Script = {{RowsThenCut + CutRowHtml(Joinery)}},
          .Limits = Short,
          .TimeBound = OverallPlusMargin(Short),
-         .RowCycle = {Attack, Defence},
+         .RowCycle = {Weaving, Pottery},
          .MinRows = 2,
          .MaxRows = 2},
         {.Label = "SendsOneGibibyteWithoutTheDelimiter",
-         .Script = {{PageStart + RowHtml(Attack)}, TServerStep::Stream(Filler, L::HugeReplyBytes)},
-         .RowCycle = {Attack},
+         .Script = {{PageStart + RowHtml(Weaving)}, TServerStep::Stream(Filler, L::HugeReplyBytes)},
+         .RowCycle = {Weaving},
          .MinRows = 1,
          .MaxRows = 1,
          .MaxBytesSent = L::StreamedBytesBound},
         {.Label = "SendsManyRowsThenClosesWithoutTheDelimiter",
          .Script = {{PageStart},
-                    TServerStep::Stream(RowHtml(Attack),
+                    TServerStep::Stream(RowHtml(Weaving),
                                         static_cast<std::uint64_t>(L::RowsBeforeClose) *
-                                            RowHtml(Attack).size())},
+                                            RowHtml(Weaving).size())},
          .After = TAfter::Close,
-         .RowCycle = {Attack},
+         .RowCycle = {Weaving},
          .MinRows = L::RowsBeforeClose,
          .MaxRows = L::RowsBeforeClose},
         // Bytes in flight when the reset arrives may be dropped on the client's
         // side, so the rows are at most those sent.
         {.Label = "ResetsTheConnectionMidReply",
-         .Script = {{PageStart + RowsHtml(Attack, L::RowsPerPartBeforeReset)},
-                    {RowsHtml(Attack, L::RowsPerPartBeforeReset) + CutRowHtml(Defence),
+         .Script = {{PageStart + RowsHtml(Weaving, L::RowsPerPartBeforeReset)},
+                    {RowsHtml(Weaving, L::RowsPerPartBeforeReset) + CutRowHtml(Pottery),
                      L::StepPause}},
          .After = TAfter::Reset,
-         .RowCycle = {Attack},
+         .RowCycle = {Weaving},
          .MinRows = 0,
          .MaxRows = 2 * L::RowsPerPartBeforeReset},
         // The request goes into a connection that is gone: no SIGPIPE, no failure.
@@ -145,10 +145,10 @@ std::vector<THostileCase> HostileCases() {
          .MinRows = 3,
          .MaxRows = 3},
         {.Label = "SendsGarbageForeverAfterAValidPage",
-         .Script = {{PageStart + RowHtml(Attack) + RowHtml(Defence) + PageEnd},
-                    TServerStep::Stream(RowHtml(Strength) + "\0\xFF<<"s + Filler,
+         .Script = {{PageStart + RowHtml(Weaving) + RowHtml(Pottery) + PageEnd},
+                    TServerStep::Stream(RowHtml(Joinery) + "\0\xFF<<"s + Filler,
                                         TServerStep::Endless)},
-         .RowCycle = {Attack, Defence},
+         .RowCycle = {Weaving, Pottery},
          .MinRows = 2,
          .MaxRows = 2,
          .MaxBytesSent = L::StreamedBytesBound},
@@ -311,7 +311,7 @@ class THostileRequest : public testing::TestWithParam<THostileName> {};
 
 TEST_P(THostileRequest, NameNeverChangesTheShapeOfTheRequest) {
     const std::string& Name = GetParam().Name;
-    TScriptedServer Server(PageStart + RowHtml(Attack) + PageEnd);
+    TScriptedServer Server(PageStart + RowHtml(Weaving) + PageEnd);
     THiscores Hiscores(Server.Endpoint());
     Hiscores.SetHiscoresURL(TestURL);
     EXPECT_TRUE(Hiscores.FetchHiscores(Name));

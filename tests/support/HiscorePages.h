@@ -13,9 +13,9 @@ void PrintTo(const RawHSDat& Row, std::ostream* Out);
 // Replies in the shape the hiscore service writes them, for the loopback servers.
 namespace HiscorePages {
 
-inline const RawHSDat Attack{"Attack", "1,024", "99", "13,034,431"};
-inline const RawHSDat Defence{"Defence", "2,048", "98", "11,805,606"};
-inline const RawHSDat Strength{"Strength", "4,096", "97", "10,692,629"};
+inline const RawHSDat Weaving{"Weaving", "1,024", "57", "91,240"};
+inline const RawHSDat Pottery{"Pottery", "2,048", "44", "53,311"};
+inline const RawHSDat Joinery{"Joinery", "4,096", "38", "40,027"};
 
 // The status line, the headers and the page up to its table, and the rest.
 inline const std::string PageStart = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n"
