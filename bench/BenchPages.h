@@ -15,7 +15,7 @@ public:
     // The player whose page is the realistic one.
     static constexpr const char* RealisticPlayer = "Brookfell";
 
-    // The sample service's page of the player with every skill row.
+    // The sample service's page of the player with a row for every craft.
     static const std::string& Realistic();
     // The same player's rows repeated LargeRowCount times in one document.
     static const std::string& Large();

@@ -17,7 +17,7 @@ namespace {
 constexpr const char* LoopbackAddress = "127.0.0.1";
 constexpr int Repetitions = 15;
 constexpr int LookupsPerRun = 1000;
-// Rows on the realistic page: the overall row and every skill.
+// Rows on the realistic page: every craft of the sample player.
 constexpr std::int32_t RealisticRows = 24;
 constexpr std::size_t CapBytes = TNetLimits::DefaultMaxReplyBytes;
 

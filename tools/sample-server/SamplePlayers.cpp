@@ -8,56 +8,103 @@
 
 namespace {
 
-// Every skill, with realistic ranks; levels and experience agree with each other.
+// The sample crafts run from level 1 to TopLevel; a craft reaches level L at
+// 12 (L - 1)^3 + 200 (L - 1) experience, and experience keeps growing past the
+// top level. The figures are this service's own and follow no other table.
+constexpr long TopLevel = 60;
+
+constexpr long ExpForLevel(long Level) {
+    const long Steps = Level - 1;
+    return 12 * Steps * Steps * Steps + 200 * Steps;
+}
+
+// Every craft, with invented ranks; levels and experience agree by the rule above.
 constexpr std::array BrookfellRows{
-    SampleRow{"Overall", "8,412", "2019", "152,253,664"},
-    SampleRow{"Attack", "41,544", "99", "14,392,684"},
-    SampleRow{"Defence", "172,638", "92", "6,931,255"},
-    SampleRow{"Strength", "20,988", "99", "13,236,958"},
-    SampleRow{"Vitality", "142,478", "99", "16,479,105"},
-    SampleRow{"Archery", "97,863", "96", "9,783,279"},
-    SampleRow{"Prayer", "17,204", "77", "1,628,355"},
-    SampleRow{"Magic", "58,281", "94", "8,476,698"},
-    SampleRow{"Cooking", "24,530", "99", "13,191,699"},
-    SampleRow{"Woodcutting", "111,621", "99", "14,853,272"},
-    SampleRow{"Fletching", "65,088", "90", "5,419,580"},
-    SampleRow{"Fishing", "146,453", "91", "5,997,950"},
-    SampleRow{"Firemaking", "17,495", "99", "14,814,993"},
-    SampleRow{"Crafting", "34,453", "85", "3,555,054"},
-    SampleRow{"Smithing", "167,314", "80", "2,044,588"},
-    SampleRow{"Mining", "154,829", "82", "2,585,564"},
-    SampleRow{"Herblore", "153,284", "78", "1,645,416"},
-    SampleRow{"Agility", "105,987", "75", "1,287,169"},
-    SampleRow{"Thieving", "59,955", "81", "2,205,817"},
-    SampleRow{"Tracking", "147,926", "87", "3,996,716"},
-    SampleRow{"Farming", "36,910", "88", "4,835,860"},
-    SampleRow{"Masonry", "111,874", "70", "775,586"},
-    SampleRow{"Hunter", "143,737", "83", "2,748,745"},
-    SampleRow{"Construction", "151,661", "76", "1,367,321"},
+    SampleRow{"Pottery", "97,310", "42", "859,527"},
+    SampleRow{"Weaving", "185,663", "36", "534,156"},
+    SampleRow{"Joinery", "36,772", "30", "301,259"},
+    SampleRow{"Glassblowing", "133,639", "43", "950,623"},
+    SampleRow{"Brewing", "169,161", "41", "802,260"},
+    SampleRow{"Baking", "128,669", "29", "284,068"},
+    SampleRow{"Milling", "1,208", "60", "2,531,904"},
+    SampleRow{"Cheesemaking", "106,461", "40", "774,057"},
+    SampleRow{"Beekeeping", "62,289", "33", "431,407"},
+    SampleRow{"Thatching", "70,831", "29", "291,999"},
+    SampleRow{"Quarrying", "237,370", "54", "1,859,294"},
+    SampleRow{"Coopering", "30,713", "52", "1,697,170"},
+    SampleRow{"Shipwright", "214,346", "44", "975,419"},
+    SampleRow{"Ropemaking", "163,473", "32", "389,013"},
+    SampleRow{"Clockmaking", "174,136", "52", "1,616,132"},
+    SampleRow{"Bookbinding", "62,351", "31", "352,179"},
+    SampleRow{"Candlemaking", "237,718", "33", "432,225"},
+    SampleRow{"Tanning", "212,815", "41", "814,111"},
+    SampleRow{"Dyeing", "17,775", "37", "606,833"},
+    SampleRow{"Lacemaking", "184,877", "30", "314,480"},
+    SampleRow{"Basketry", "226,425", "40", "729,340"},
+    SampleRow{"Felting", "154,088", "57", "2,214,135"},
+    SampleRow{"Wheelwright", "146,998", "56", "2,044,941"},
+    SampleRow{"Bellfounding", "36,283", "50", "1,477,440"},
 };
 
-// A newer player, ranked in a few skills only.
+// A newer player, ranked in a few crafts only.
 constexpr std::array TallyRows{
-    SampleRow{"Overall", "412,907", "642", "1,204,318"},
-    SampleRow{"Fishing", "298,114", "70", "738,627"},
-    SampleRow{"Cooking", "351,020", "68", "605,032"},
-    SampleRow{"Woodcutting", "502,776", "61", "302,288"},
+    SampleRow{"Baking", "465,260", "14", "35,225"},
+    SampleRow{"Brewing", "511,853", "12", "22,528"},
+    SampleRow{"Weaving", "337,186", "19", "85,087"},
+    SampleRow{"Milling", "477,148", "24", "167,106"},
 };
 
 // Cells as a hand-edited or odd page may have them.
 constexpr std::array OddCellsRows{
-    SampleRow{"Overall", "77,001", "1,480", "48,911,035"},
-    SampleRow{"Attack", "", "80", "1,986,068", TRowLayout::Standard, false},
-    SampleRow{"Defence", "64,220", "<b>85</b>", "3,258,594", TRowLayout::Standard, false},
-    SampleRow{"Strength", "13,902", "90", "5,346,332\n"},
-    SampleRow{"Vitality", " 9,876 ", "  99 ", " 13,034,431"},
-    SampleRow{"Archery", "1,234,567", "1", "0"},
-    SampleRow{"Prayer", "40,112", "70", "737,627", TRowLayout::TwoBlanks, false},
-    SampleRow{"Magic", "22,840", "88", "4,470,000", TRowLayout::Tab, false},
-    SampleRow{"Cooking", "5,120", "99", "13,100,200", TRowLayout::UpperCaseTags},
-    SampleRow{"Fishing", "8,000", "92", "6,600,000", TRowLayout::PlainSkill, false},
-    SampleRow{"Mining", "n/a", "--", "-"},
+    SampleRow{"Pottery", "77,001", "41", "788,953"},
+    SampleRow{"Weaving", "", "47", "1,217,705", TRowLayout::Standard, false},
+    SampleRow{"Joinery", "64,220", "<b>50</b>", "1,441,269", TRowLayout::Standard, false},
+    SampleRow{"Brewing", "13,902", "53", "1,744,323\n"},
+    SampleRow{"Milling", " 9,876 ", "  60 ", " 2,545,648"},
+    SampleRow{"Baking", "1,234,567", "1", "0"},
+    SampleRow{"Tanning", "40,112", "44", "999,954", TRowLayout::TwoBlanks, false},
+    SampleRow{"Dyeing", "22,840", "38", "648,645", TRowLayout::Tab, false},
+    SampleRow{"Coopering", "5,120", "35", "483,128", TRowLayout::UpperCaseTags},
+    SampleRow{"Thatching", "8,000", "52", "1,668,520", TRowLayout::PlainSkill, false},
+    SampleRow{"Basketry", "n/a", "--", "-"},
 };
+
+// A cell's number, read past blanks and digit-group commas and ending at a
+// line break; -1 for a cell that holds anything else (markup, words, nothing).
+constexpr long CellNumber(std::string_view Cell) {
+    long Value = 0;
+    bool Digits = false;
+    for (char Byte : Cell) {
+        if (Byte >= '0' && Byte <= '9') {
+            Value = Value * 10 + (Byte - '0');
+            Digits = true;
+        } else if (Byte != ',' && Byte != ' ' && Byte != '\n') {
+            return -1;
+        }
+    }
+    return Digits ? Value : -1;
+}
+
+// Rows whose level and experience are numbers keep to the rule: the
+// experience lies at or past the level's start and, below the top level,
+// before the next level's.
+constexpr bool FollowsTheRule(std::span<const SampleRow> Rows) {
+    for (const SampleRow& Row : Rows) {
+        const long Level = CellNumber(Row.Level);
+        const long Exp = CellNumber(Row.Exp);
+        if (Level < 0 || Exp < 0)
+            continue;
+        if (Level < 1 || Level > TopLevel || Exp < ExpForLevel(Level))
+            return false;
+        if (Level < TopLevel && Exp >= ExpForLevel(Level + 1))
+            return false;
+    }
+    return true;
+}
+
+static_assert(FollowsTheRule(BrookfellRows));
+static_assert(FollowsTheRule(TallyRows));
+static_assert(FollowsTheRule(OddCellsRows));
 
 constexpr std::array Players{
     SamplePlayer{"Brookfell", BrookfellRows},

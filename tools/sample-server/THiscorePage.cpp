@@ -5,36 +5,35 @@
 namespace {
 
 constexpr std::string_view Styles = R"(<style type="text/css">
-body { margin: 0; background: #1b1b1b url(/img/bg_stone.jpg); color: #e8d8a0;
+body { margin: 0; background: #1b1b1b url(/img/backdrop.png); color: #e8d8a0;
        font: 12px Verdana, Arial, sans-serif; }
 a { color: #f0c060; text-decoration: none; }
 a:hover { text-decoration: underline; }
-#header { height: 96px; background: url(/img/header.jpg) no-repeat center top; }
+#header { height: 96px; background: url(/img/banner.png) no-repeat center top; }
 #nav { text-align: center; padding: 4px 0; background: #2c241a; }
 #nav li { display: inline; margin: 0 10px; }
 #content { width: 760px; margin: 12px auto; }
 .frame { border: 2px solid #5e4a2c; background: #2f2719; padding: 10px; }
 table.hiscores { width: 100%; border-collapse: collapse; }
 table.hiscores td { padding: 2px 6px; }
-.skillicon { width: 16px; height: 16px; border: 0; }
+.badge { width: 16px; height: 16px; border: 0; }
 #footer { text-align: center; font-size: 10px; color: #9a8a60; padding: 12px; }
 </style>
 )";
 
 constexpr std::string_view Navigation =
-    R"(<div id="header"><a href="/"><img src="/img/logo.gif" alt="Home"></a></div>
+    R"(<div id="header"><a href="/"><img src="/img/mark.png" alt="Home"></a></div>
 <div id="nav"><ul>
 <li><a href="/">Home</a></li>
-<li><a href="/lang/en/aff/game/news.ws">News</a></li>
-<li><a href="/lang/en/aff/game/skill.ws?table=0">Hiscores</a></li>
-<li><a href="/lang/en/aff/game/forums.ws">Forums</a></li>
-<li><a href="/lang/en/aff/game/support.ws">Support</a></li>
+<li><a href="/about.html">About</a></li>
+<li><a href="/tables.html">Score tables</a></li>
+<li><a href="/help.html">Help</a></li>
 </ul></div>
 )";
 
 constexpr std::string_view TableHeader = R"(<table class="hiscores">
-<tr><td colspan="5" align="center"><b>Skills</b></td></tr>
-<tr><td></td><td align="left"><b>Skill</b></td> <td align="right"><b>Rank</b></td> <td align="right"><b>Level</b></td> <td align="right"><b>XP</b></td></tr>
+<tr><td colspan="5" align="center"><b>Crafts</b></td></tr>
+<tr><td></td><td align="left"><b>Craft</b></td> <td align="right"><b>Rank</b></td> <td align="right"><b>Level</b></td> <td align="right"><b>Exp</b></td></tr>
 <tr><td colspan="5"><hr></td></tr>
 )";
 
@@ -81,12 +80,6 @@ void AppendQueryValue(std::string& Page, std::string_view Text) {
     }
 }
 
-void AppendIconName(std::string& Page, std::string_view Skill) {
-    for (unsigned char Byte : Skill)
-        if (std::isalnum(Byte))
-            Page += static_cast<char>(std::tolower(Byte));
-}
-
 struct RowTags {
     std::string_view RowOpen;
     std::string_view IconCell;
@@ -104,10 +97,10 @@ struct RowTags {
 
 RowTags TagsFor(TRowLayout Layout) {
     RowTags Tags{"<tr>",
-                 R"(<td align="right"><img class="skillicon" src="/img/)",
+                 R"(<td align="right"><img class="badge" src="/img/badge-)",
                  R"(.png"></td>)",
                  R"(<td align="left">)",
-                 R"(<a href="skill.ws?table=)",
+                 R"(<a href="scores.ws?row=)",
                  "</a></td>",
                  " ",
                  R"(<td align="right">)",
@@ -120,10 +113,10 @@ RowTags TagsFor(TRowLayout Layout) {
         break;
     case TRowLayout::UpperCaseTags:
         Tags = {"<TR>",
-                R"(<TD ALIGN="RIGHT"><IMG CLASS="SKILLICON" SRC="/img/)",
+                R"(<TD ALIGN="RIGHT"><IMG CLASS="BADGE" SRC="/img/badge-)",
                 R"(.png"></TD>)",
                 R"(<TD ALIGN="LEFT">)",
-                R"(<A HREF="skill.ws?table=)",
+                R"(<A HREF="scores.ws?row=)",
                 "</A></TD>",
                 " ",
                 R"(<TD ALIGN="RIGHT">)",
@@ -172,13 +165,13 @@ void THiscorePage::AppendRow(std::string& Page, std::string_view Name, std::size
     const RowTags Tags = TagsFor(Row.Layout);
     Page += Tags.RowOpen;
     Page += Tags.IconCell;
-    AppendIconName(Page, Row.Skill);
+    Page += std::to_string(Index);
     Page += Tags.IconClose;
     Page += Tags.SkillCellOpen;
     if (Tags.Link) {
         Page += Tags.LinkOpen;
         Page += std::to_string(Index);
-        Page += "&user=";
+        Page += "&name=";
         AppendQueryValue(Page, Name);
         Page += "\">";
     }
@@ -200,7 +193,7 @@ void THiscorePage::AppendRow(std::string& Page, std::string_view Name, std::size
 std::string THiscorePage::WithRows(std::string_view Name, std::span<const SampleRow> Rows) {
     std::string Page;
     Page.reserve(4096 + Rows.size() * 240);
-    AppendHead(Page, "Personal Hiscores for " + std::string(Name));
+    AppendHead(Page, "Scores for " + std::string(Name));
     Page += "<h2>Personal scores for ";
     AppendEscaped(Page, Name);
     Page += "</h2>\n";
@@ -214,10 +207,10 @@ std::string THiscorePage::WithRows(std::string_view Name, std::span<const Sample
 
 std::string THiscorePage::NotFound(std::string_view Name) {
     std::string Page;
-    AppendHead(Page, "Personal Hiscores");
+    AppendHead(Page, "Scores");
     Page += "<h2>No player found</h2>\n<p>The player \"";
     AppendEscaped(Page, Name);
-    Page += "\" is not on the hiscore tables.</p>\n";
+    Page += "\" is not on the score tables.</p>\n";
     AppendFoot(Page);
     return Page;
 }

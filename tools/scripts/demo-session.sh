@@ -11,7 +11,7 @@ readonly ServiceEndpoint=127.0.0.1:80
 readonly ServerStartTimeout=10 # seconds for the sample service to listen
 readonly PollInterval=0.2
 # The players that tools/sample-server lists.
-readonly Players="Brookfell (every skill), Tally (a few skills), Odd Cells (rows a page may get wrong)"
+readonly Players="Brookfell (every craft), Tally (a few crafts), Odd Cells (rows a page may get wrong)"
 
 App=$1
 SampleServer=$2
