@@ -29,20 +29,12 @@ XvfbPid="" ServerPid="" AppPid=""
 trap clean_up EXIT
 trap 'exit 130' INT TERM
 
-server_listens() { grep -q "^listening on " "$WorkDir/server.log"; }
 server_drips() { grep -q "^dripping" "$WorkDir/server.log"; }
 now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 
-start_server() {
-    "$DripServer" "$ServiceEndpoint" >"$WorkDir/server.log" 2>&1 &
-    ServerPid=$!
-    wait_until "$StartTimeout" server_listens || fail "the drip server did not start"
-    echo "drip server: $(head -n 1 "$WorkDir/server.log")"
-}
-
 mkdir -p "$OutputDir"
 start_display -nolisten unix
-start_server
+start_listening_server "$DripServer" "$ServiceEndpoint"
 "$App" >"$WorkDir/app.log" 2>&1 &
 AppPid=$!
 find_window

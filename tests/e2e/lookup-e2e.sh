@@ -22,15 +22,6 @@ XvfbPid="" ServerPid="" AppPid=""
 trap clean_up EXIT
 trap 'exit 130' INT TERM
 
-server_listens() { grep -q "^listening on " "$WorkDir/server.log"; }
-
-start_server() {
-    "$SampleServer" "$ServiceEndpoint" >"$WorkDir/server.log" 2>&1 &
-    ServerPid=$!
-    wait_until "$StartTimeout" server_listens || fail "the sample server did not start"
-    echo "sample server: $(head -n 1 "$WorkDir/server.log")"
-}
-
 stop_server() {
     stop_process "$ServerPid"
     ServerPid=""
@@ -41,7 +32,7 @@ mkdir -p "$OutputDir"
 # Only the abstract socket, which belongs to this network namespace: no socket
 # file under /tmp/.X11-unix that a display outside could be confused with.
 start_display -nolisten unix
-start_server
+start_listening_server "$SampleServer" "$ServiceEndpoint"
 "$App" >"$WorkDir/app.log" 2>&1 &
 AppPid=$!
 find_window

@@ -15,7 +15,6 @@ source "$(dirname "$0")/install-lib.sh"
 
 [[ $# -eq 2 && ( $1 == --starts || $1 == --drags ) ]] || fail "usage: $0 --starts|--drags APP"
 readonly Mode=$1 App=$2
-readonly StartTimeout=15 # seconds for a server, the compositor or the window to come up
 readonly WaylandRunSeconds=2
 readonly OutputWidth=1000
 readonly OutputHeight=1000
@@ -44,24 +43,13 @@ fi
 
 WorkDir=$(mktemp -d "${TMPDIR:-/tmp}/tallybrook-wayland.XXXXXX")
 XvfbPid="" WestonPid="" AppPid=""
-stop() {
-    [[ -n "$1" ]] || return 0
-    kill "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
-}
 # The processes go first, so that nothing outlives a run whose output is cut.
 clean_up() {
     local Status=$?
-    stop "$AppPid"
-    stop "$WestonPid"
-    stop "$XvfbPid"
-    if ((Status != 0)); then
-        for Log in "$WorkDir"/*.log; do
-            [[ -s "$Log" ]] || continue
-            echo "--- $(basename "$Log")"
-            tail -n 20 "$Log"
-        done
-    fi
+    stop_process "$AppPid"
+    stop_process "$WestonPid"
+    stop_process "$XvfbPid"
+    ((Status == 0)) || print_logs
     rm -rf "$WorkDir"
     exit "$Status"
 }
@@ -73,18 +61,7 @@ mkdir -m 700 "$Runtime"
 export XDG_RUNTIME_DIR="$Runtime"
 unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 
-has_display_number() { [[ -s "$WorkDir/display" ]]; }
 has_socket() { [[ -S "$Runtime/$Socket" ]]; }
-
-start_xvfb() {
-    local Screen="$((OutputWidth + ScreenMargin))x$((OutputHeight + ScreenMargin))x24"
-    Xvfb -displayfd 3 -screen 0 "$Screen" -nolisten tcp 3>"$WorkDir/display" \
-        >"$WorkDir/xvfb.log" 2>&1 &
-    XvfbPid=$!
-    wait_until "$StartTimeout" has_display_number || fail "Xvfb did not start"
-    DISPLAY=":$(head -n 1 "$WorkDir/display")"
-    export DISPLAY
-}
 
 # Without the panel and its launchers nothing but the window takes a click.
 write_weston_config() {
@@ -130,7 +107,7 @@ if [[ $Mode == --starts ]]; then
     exit 0
 fi
 
-start_xvfb
+start_xvfb "$((OutputWidth + ScreenMargin))x$((OutputHeight + ScreenMargin))x24"
 start_weston x11-backend.so --use-pixman --width="$OutputWidth" --height="$OutputHeight"
 start_app
 wait_until "$StartTimeout" window_shown || fail "no ${TForm1Size} window shows: $(window_box)"
