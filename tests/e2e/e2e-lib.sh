@@ -11,18 +11,9 @@ readonly ExitTimeout=10 # seconds for the tool to end after its exit button
 readonly TypeDelayMs=30
 readonly ScreenGeometry=1024x768x24
 readonly ScreenDpi=96
-# Where the sample service listens inside a namespace; the tool looks up localhost:80.
-readonly ServiceEndpoint=127.0.0.1:80
-# The exit button's centre, in window pixels.
-readonly ExitButtonX=209
-readonly ExitButtonY=20
-# Players of the sample service and how many rows its pages give them.
-readonly FullPlayer=Brookfell
-readonly FullPlayerRows=24
-readonly FewPlayer=Tally
-readonly FewPlayerRows=4
-readonly UnknownPlayer="Nobody Here"
-
+load_script_values
+# Where the sample service listens inside a namespace; the tool looks up localhost.
+readonly ServiceEndpoint=127.0.0.1:$ServicePort
 # The tools a driver needs, each with the Debian package that has it.
 skip_without_tools() {
     PATH="$PATH:/usr/sbin:/sbin"

@@ -8,6 +8,7 @@
 # Screenshots go to OUTPUT_DIR/e2e-*.png; e2e-lookup-window.png is the window
 # after a full lookup, cut to its rounded shape. Exits 77 (skipped) only when
 # Xvfb, the X tools or a network namespace are not available here.
+# shellcheck disable=SC2154 # the shared figures come from load_script_values
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=e2e-lib.sh
 source "$(dirname "$0")/e2e-lib.sh"

@@ -9,6 +9,7 @@
 #                                  window's surface moves the window by as much
 #
 # Exits 77 (skipped) when Weston or, for --drags, the X tools are missing.
+# shellcheck disable=SC2154 # the shared figures come from load_script_values
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=install-lib.sh
 source "$(dirname "$0")/install-lib.sh"
@@ -20,9 +21,9 @@ readonly OutputWidth=1000
 readonly OutputHeight=1000
 # The Xvfb screen is larger than the output, so the pointer can leave it.
 readonly ScreenMargin=100
-readonly WindowColour='#5496D7'
+load_script_values
 # The painted region leaves out the right column and the bottom row.
-readonly TForm1Size=225x513
+readonly TForm1Size=$((WindowWidth - 1))x$((WindowHeight - 1))
 # Where the drag presses, from the window's top-left: its bare surface.
 readonly PressX=4
 readonly PressY=300

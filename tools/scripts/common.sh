@@ -2,10 +2,22 @@
 # Shared by every test, demo and benchmark script: reporting, skipping, waiting
 # and stopping what a script started. A script that calls print_logs or
 # start_xvfb sets WorkDir (its own temporary directory) first.
+#
+# The figures that scripts share with the code (the window's size, colour and
+# exit button, the network limits, the sample players) come from the file that
+# the build writes (tests/lib), named by TALLYBROOK_SCRIPT_VALUES: a script that
+# needs them calls load_script_values.
 
 readonly SkipCode=77 # what ctest counts as skipped
 readonly StartTimeout=20 # seconds for a server, a display or a window to come up
 readonly PollInterval=0.2
+
+load_script_values() {
+    [[ -r "${TALLYBROOK_SCRIPT_VALUES:-}" ]] ||
+        fail "TALLYBROOK_SCRIPT_VALUES names no readable file (ctest sets it to the build's script-values.sh)"
+    # shellcheck source=/dev/null # written by the build
+    source "$TALLYBROOK_SCRIPT_VALUES"
+}
 
 skip() {
     echo "SKIPPED: $*"
