@@ -6,6 +6,7 @@
 # ends the demo with code 0 and takes the service down with it.
 #
 #   demo-e2e.sh RUN_DEMO BUILD_DIR CHECKER NETNS_ENTER SAMPLE_SERVER
+# shellcheck disable=SC2154 # the shared figures come from load_script_values
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=e2e-lib.sh
 source "$(dirname "$0")/e2e-lib.sh"
@@ -13,7 +14,6 @@ source "$(dirname "$0")/e2e-lib.sh"
 [[ $# -eq 5 ]] || fail "usage: $0 RUN_DEMO BUILD_DIR CHECKER NETNS_ENTER SAMPLE_SERVER"
 readonly RunDemo=$1 BuildDir=$2 Checker=$3 NetnsEnter=$4 SampleServer=$5
 readonly OutputDir=$BuildDir
-readonly ServicePort=80
 
 echo "== without a display"
 NoDisplayStatus=0

@@ -10,6 +10,7 @@
 #
 # Screenshots go to OUTPUT_DIR/e2e-drip-*.png. Exits 77 (skipped) only when
 # Xvfb, the X tools or a network namespace are not available here.
+# shellcheck disable=SC2154 # the shared figures come from load_script_values
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=e2e-lib.sh
 source "$(dirname "$0")/e2e-lib.sh"
@@ -18,9 +19,8 @@ enter_private_network "$0 APP DRIP_SERVER CHECKER NETNS_ENTER OUTPUT_DIR" "$@"
 shift
 
 readonly App=$1 DripServer=$2 Checker=$3 OutputDir=$5
-# The tool's overall receive limit, and how long past it the window may take
-# to show the result.
-readonly OverallLimitMs=30000
+# How long past the tool's overall receive limit the window may take to show
+# the result.
 readonly ResultSlack=10 # seconds
 readonly FirstName=Fenlow QueuedKeys=abc LaterKeys=de
 WorkDir=$(mktemp -d "${TMPDIR:-/tmp}/tallybrook-drip-e2e.XXXXXX")
@@ -29,20 +29,12 @@ XvfbPid="" ServerPid="" AppPid=""
 trap clean_up EXIT
 trap 'exit 130' INT TERM
 
-server_listens() { grep -q "^listening on " "$WorkDir/server.log"; }
 server_drips() { grep -q "^dripping" "$WorkDir/server.log"; }
 now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 
-start_server() {
-    "$DripServer" "$ServiceEndpoint" >"$WorkDir/server.log" 2>&1 &
-    ServerPid=$!
-    wait_until "$StartTimeout" server_listens || fail "the drip server did not start"
-    echo "drip server: $(head -n 1 "$WorkDir/server.log")"
-}
-
 mkdir -p "$OutputDir"
 start_display -nolisten unix
-start_server
+start_listening_server "$DripServer" "$ServiceEndpoint"
 "$App" >"$WorkDir/app.log" 2>&1 &
 AppPid=$!
 find_window
@@ -56,11 +48,11 @@ xdotool type --delay "$TypeDelayMs" -- "$QueuedKeys"
 # Nothing of the reply shows before the limit: the window is still blocked.
 expect_screen drip-blocked empty
 
-ScreenWait=$((OverallLimitMs / 1000 + ResultSlack)) \
+ScreenWait=$((OverallTimeoutMs / 1000 + ResultSlack)) \
     expect_screen drip-after-limit header --name-grown-since "$OutputDir/e2e-drip-blocked.png"
 Elapsed=$(($(now_ms) - LookupStart))
 echo "the lookup ended after ${Elapsed} ms"
-((Elapsed >= OverallLimitMs)) || fail "the lookup ended before the ${OverallLimitMs} ms limit"
+((Elapsed >= OverallTimeoutMs)) || fail "the lookup ended before the ${OverallTimeoutMs} ms limit"
 
 expect_rejected "$OutputDir/e2e-drip-blocked.png" header
 # A name box compared with itself has not grown.

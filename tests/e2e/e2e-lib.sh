@@ -3,43 +3,26 @@
 # window, and checking screenshots. A driver sets WorkDir (its own temporary
 # directory), OutputDir and Checker before it calls these.
 
-readonly SkipCode=77
-readonly StartTimeout=20 # seconds for Xvfb, the server and the window to come up
+# shellcheck source-path=SCRIPTDIR source=../../tools/scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/scripts/common.sh"
+
 readonly ScreenTimeout=15 # seconds for a lookup's result to show on screen
 readonly ExitTimeout=10 # seconds for the tool to end after its exit button
-readonly PollInterval=0.2
 readonly TypeDelayMs=30
 readonly ScreenGeometry=1024x768x24
 readonly ScreenDpi=96
-# Where the sample service listens inside a namespace; the tool looks up localhost:80.
-readonly ServiceEndpoint=127.0.0.1:80
-# The exit button's centre, in window pixels.
-readonly ExitButtonX=209
-readonly ExitButtonY=20
-# Players of the sample service and how many rows its pages give them.
-readonly FullPlayer=Brookfell
-readonly FullPlayerRows=24
-readonly FewPlayer=Tally
-readonly FewPlayerRows=4
-readonly UnknownPlayer="Nobody Here"
-readonly RequiredTools="Xvfb xdotool import unshare ip timeout"
-
-skip() {
-    echo "SKIPPED: $*"
-    exit "$SkipCode"
-}
-
-fail() {
-    echo "FAILED: $*"
-    exit 1
-}
-
+load_script_values
+# Where the sample service listens inside a namespace; the tool looks up localhost.
+readonly ServiceEndpoint=127.0.0.1:$ServicePort
+# The tools a driver needs, each with the Debian package that has it.
 skip_without_tools() {
     PATH="$PATH:/usr/sbin:/sbin"
-    for Tool in $RequiredTools; do
-        command -v "$Tool" >/dev/null ||
-            skip "'$Tool' is not installed (Debian: xvfb xdotool imagemagick util-linux iproute2)"
-    done
+    skip_without Xvfb xvfb
+    skip_without xdotool xdotool
+    skip_without import imagemagick
+    skip_without unshare util-linux
+    skip_without ip iproute2
+    skip_without timeout coreutils
 }
 
 skip_without_namespace() {
@@ -49,45 +32,11 @@ skip_without_namespace() {
     fi
 }
 
-stop_process() {
-    local Pid=$1
-    [[ -n "$Pid" ]] || return 0
-    kill "$Pid" 2>/dev/null || true
-    wait "$Pid" 2>/dev/null || true
-}
-
-print_logs() {
-    for Log in "$WorkDir"/*.log; do
-        [[ -s "$Log" ]] || continue
-        echo "--- $(basename "$Log")"
-        tail -n 20 "$Log"
-    done
-}
-
-# Waits until the command succeeds, at most Seconds.
-wait_until() {
-    local Seconds=$1
-    shift
-    local Deadline=$((SECONDS + Seconds))
-    until "$@"; do
-        ((SECONDS < Deadline)) || return 1
-        sleep "$PollInterval"
-    done
-}
-
-has_display_number() { [[ -s "$WorkDir/display" ]]; }
-has_ended() { ! kill -0 "$1" 2>/dev/null; }
-
 # Starts Xvfb on the first free display number (-displayfd tells it once the
 # server accepts clients), points DISPLAY at it and sets XvfbPid. Arguments go
 # to Xvfb as they are.
 start_display() {
-    Xvfb -displayfd 3 -screen 0 "$ScreenGeometry" -dpi "$ScreenDpi" -nolisten tcp "$@" \
-        3>"$WorkDir/display" >"$WorkDir/xvfb.log" 2>&1 &
-    XvfbPid=$!
-    wait_until "$StartTimeout" has_display_number || fail "Xvfb did not start"
-    DISPLAY=":$(head -n 1 "$WorkDir/display")"
-    export DISPLAY
+    start_xvfb "$ScreenGeometry" -dpi "$ScreenDpi" "$@"
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
     echo "Xvfb on display $DISPLAY"
     import -window root "$WorkDir/bare.png"
@@ -100,10 +49,29 @@ find_window() {
     WindowId=$(timeout "$StartTimeout" \
         xdotool search --sync --onlyvisible --class '^tallybrook$' | head -n 1) || true
     [[ -n "$WindowId" ]] || fail "no visible window of class tallybrook within ${StartTimeout}s"
-    eval "$(xdotool getwindowgeometry --shell "$WindowId")"
+    read_window_geometry "$WindowId"
     WindowRect="$X,$Y,$WIDTH,$HEIGHT"
     echo "window $WindowId at $WindowRect"
     xdotool windowfocus --sync "$WindowId"
+}
+
+# Sets X, Y, WIDTH and HEIGHT from xdotool's KEY=NUMBER lines for Window; any
+# other line, or a missing or non-numeric value, fails.
+read_window_geometry() {
+    local Key Value
+    X="" Y="" WIDTH="" HEIGHT=""
+    while IFS='=' read -r Key Value; do
+        [[ $Value =~ ^-?[0-9]+$ ]] || fail "xdotool gave the window geometry line '$Key=$Value'"
+        case $Key in
+        X) X=$Value ;;
+        Y) Y=$Value ;;
+        WIDTH) WIDTH=$Value ;;
+        HEIGHT) HEIGHT=$Value ;;
+        WINDOW | SCREEN) ;;
+        *) fail "xdotool gave the window geometry line '$Key=$Value'" ;;
+        esac
+    done < <(xdotool getwindowgeometry --shell "$1")
+    [[ -n $X && -n $Y && -n $WIDTH && -n $HEIGHT ]] || fail "xdotool gave no geometry for window $1"
 }
 
 look_up() {

@@ -8,6 +8,7 @@
 # Screenshots go to OUTPUT_DIR/e2e-*.png; e2e-lookup-window.png is the window
 # after a full lookup, cut to its rounded shape. Exits 77 (skipped) only when
 # Xvfb, the X tools or a network namespace are not available here.
+# shellcheck disable=SC2154 # the shared figures come from load_script_values
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=e2e-lib.sh
 source "$(dirname "$0")/e2e-lib.sh"
@@ -22,15 +23,6 @@ XvfbPid="" ServerPid="" AppPid=""
 trap clean_up EXIT
 trap 'exit 130' INT TERM
 
-server_listens() { grep -q "^listening on " "$WorkDir/server.log"; }
-
-start_server() {
-    "$SampleServer" "$ServiceEndpoint" >"$WorkDir/server.log" 2>&1 &
-    ServerPid=$!
-    wait_until "$StartTimeout" server_listens || fail "the sample server did not start"
-    echo "sample server: $(head -n 1 "$WorkDir/server.log")"
-}
-
 stop_server() {
     stop_process "$ServerPid"
     ServerPid=""
@@ -41,7 +33,7 @@ mkdir -p "$OutputDir"
 # Only the abstract socket, which belongs to this network namespace: no socket
 # file under /tmp/.X11-unix that a display outside could be confused with.
 start_display -nolisten unix
-start_server
+start_listening_server "$SampleServer" "$ServiceEndpoint"
 "$App" >"$WorkDir/app.log" 2>&1 &
 AppPid=$!
 find_window

@@ -3,27 +3,11 @@
 # starting the installed binary. A driver sets WorkDir (its own temporary
 # directory) and AppId before it calls these.
 
-readonly SkipCode=77
+# shellcheck source-path=SCRIPTDIR source=../../tools/scripts/common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/scripts/common.sh"
+
 readonly RunSeconds=1 # how long the started binary must stay up
 readonly ExitTimeout=5 # seconds for it to end once told to
-readonly PollInterval=0.1
-
-skip() {
-    echo "SKIPPED: $*"
-    exit "$SkipCode"
-}
-
-fail() {
-    echo "FAILED: $*"
-    exit 1
-}
-
-ok() { echo "ok    $*"; }
-
-skip_without() {
-    local Tool=$1 Package=$2
-    command -v "$Tool" >/dev/null || skip "'$Tool' is not installed (Debian: $Package)"
-}
 
 # The files of an installation, relative to its prefix (such as ROOT/usr).
 installed_files() {
@@ -53,18 +37,6 @@ expect_equal() {
     local What=$1 Actual=$2 Expected=$3
     [[ "$Actual" == "$Expected" ]] || fail "$What is '$Actual', not '$Expected'"
     ok "$What is '$Expected'"
-}
-
-has_ended() { ! kill -0 "$1" 2>/dev/null; }
-
-wait_until() {
-    local Seconds=$1
-    shift
-    local Deadline=$((SECONDS + Seconds))
-    until "$@"; do
-        ((SECONDS < Deadline)) || return 1
-        sleep "$PollInterval"
-    done
 }
 
 # Starts Program on the offscreen platform and expects it still running after

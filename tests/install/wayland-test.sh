@@ -9,21 +9,21 @@
 #                                  window's surface moves the window by as much
 #
 # Exits 77 (skipped) when Weston or, for --drags, the X tools are missing.
+# shellcheck disable=SC2154 # the shared figures come from load_script_values
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=install-lib.sh
 source "$(dirname "$0")/install-lib.sh"
 
 [[ $# -eq 2 && ( $1 == --starts || $1 == --drags ) ]] || fail "usage: $0 --starts|--drags APP"
 readonly Mode=$1 App=$2
-readonly StartTimeout=15 # seconds for a server, the compositor or the window to come up
 readonly WaylandRunSeconds=2
 readonly OutputWidth=1000
 readonly OutputHeight=1000
 # The Xvfb screen is larger than the output, so the pointer can leave it.
 readonly ScreenMargin=100
-readonly WindowColour='#5496D7'
+load_script_values
 # The painted region leaves out the right column and the bottom row.
-readonly TForm1Size=225x513
+readonly TForm1Size=$((WindowWidth - 1))x$((WindowHeight - 1))
 # Where the drag presses, from the window's top-left: its bare surface.
 readonly PressX=4
 readonly PressY=300
@@ -44,24 +44,13 @@ fi
 
 WorkDir=$(mktemp -d "${TMPDIR:-/tmp}/tallybrook-wayland.XXXXXX")
 XvfbPid="" WestonPid="" AppPid=""
-stop() {
-    [[ -n "$1" ]] || return 0
-    kill "$1" 2>/dev/null || true
-    wait "$1" 2>/dev/null || true
-}
 # The processes go first, so that nothing outlives a run whose output is cut.
 clean_up() {
     local Status=$?
-    stop "$AppPid"
-    stop "$WestonPid"
-    stop "$XvfbPid"
-    if ((Status != 0)); then
-        for Log in "$WorkDir"/*.log; do
-            [[ -s "$Log" ]] || continue
-            echo "--- $(basename "$Log")"
-            tail -n 20 "$Log"
-        done
-    fi
+    stop_process "$AppPid"
+    stop_process "$WestonPid"
+    stop_process "$XvfbPid"
+    ((Status == 0)) || print_logs
     rm -rf "$WorkDir"
     exit "$Status"
 }
@@ -73,18 +62,7 @@ mkdir -m 700 "$Runtime"
 export XDG_RUNTIME_DIR="$Runtime"
 unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 
-has_display_number() { [[ -s "$WorkDir/display" ]]; }
 has_socket() { [[ -S "$Runtime/$Socket" ]]; }
-
-start_xvfb() {
-    local Screen="$((OutputWidth + ScreenMargin))x$((OutputHeight + ScreenMargin))x24"
-    Xvfb -displayfd 3 -screen 0 "$Screen" -nolisten tcp 3>"$WorkDir/display" \
-        >"$WorkDir/xvfb.log" 2>&1 &
-    XvfbPid=$!
-    wait_until "$StartTimeout" has_display_number || fail "Xvfb did not start"
-    DISPLAY=":$(head -n 1 "$WorkDir/display")"
-    export DISPLAY
-}
 
 # Without the panel and its launchers nothing but the window takes a click.
 write_weston_config() {
@@ -130,7 +108,7 @@ if [[ $Mode == --starts ]]; then
     exit 0
 fi
 
-start_xvfb
+start_xvfb "$((OutputWidth + ScreenMargin))x$((OutputHeight + ScreenMargin))x24"
 start_weston x11-backend.so --use-pixman --width="$OutputWidth" --height="$OutputHeight"
 start_app
 wait_until "$StartTimeout" window_shown || fail "no ${TForm1Size} window shows: $(window_box)"

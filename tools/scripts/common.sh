@@ -1,0 +1,99 @@
+# shellcheck shell=bash disable=SC2034,SC2154 # the scripts set and read these names
+# Shared by every test, demo and benchmark script: reporting, skipping, waiting
+# and stopping what a script started. A script that calls print_logs or
+# start_xvfb sets WorkDir (its own temporary directory) first.
+#
+# The figures that scripts share with the code (the window's size, colour and
+# exit button, the network limits, the sample players) come from the file that
+# the build writes (tests/lib), named by TALLYBROOK_SCRIPT_VALUES: a script that
+# needs them calls load_script_values.
+
+readonly SkipCode=77 # what ctest counts as skipped
+readonly StartTimeout=20 # seconds for a server, a display or a window to come up
+readonly PollInterval=0.2
+
+load_script_values() {
+    [[ -r "${TALLYBROOK_SCRIPT_VALUES:-}" ]] ||
+        fail "TALLYBROOK_SCRIPT_VALUES names no readable file (ctest sets it to the build's script-values.sh)"
+    # shellcheck source=/dev/null # written by the build
+    source "$TALLYBROOK_SCRIPT_VALUES"
+}
+
+skip() {
+    echo "SKIPPED: $*"
+    exit "$SkipCode"
+}
+
+fail() {
+    echo "FAILED: $*"
+    exit 1
+}
+
+ok() { echo "ok    $*"; }
+
+# Skips unless Tool is on PATH, naming the Debian package that has it.
+skip_without() {
+    local Tool=$1 Package=$2
+    command -v "$Tool" >/dev/null || skip "'$Tool' is not installed (Debian: $Package)"
+}
+
+# Waits until the command succeeds, at most Seconds; fails (returns 1) past that.
+wait_until() {
+    local Seconds=$1
+    shift
+    local Deadline=$((SECONDS + Seconds))
+    until "$@"; do
+        ((SECONDS < Deadline)) || return 1
+        sleep "$PollInterval"
+    done
+}
+
+has_ended() { ! kill -0 "$1" 2>/dev/null; }
+
+# Stops the process Pid, if any, and reaps it.
+stop_process() {
+    local Pid=$1
+    [[ -n "$Pid" ]] || return 0
+    kill "$Pid" 2>/dev/null || true
+    wait "$Pid" 2>/dev/null || true
+}
+
+# The last lines of every log in WorkDir, for a failed run.
+print_logs() {
+    local Log
+    for Log in "$WorkDir"/*.log; do
+        [[ -s "$Log" ]] || continue
+        echo "--- $(basename "$Log")"
+        tail -n 20 "$Log"
+    done
+}
+
+has_display_number() { [[ -s "$WorkDir/display" ]]; }
+
+# Starts Xvfb with one screen of Geometry (WIDTHxHEIGHTxDEPTH) on the first free
+# display number (-displayfd tells it once the server accepts clients), points
+# DISPLAY at it and sets XvfbPid. Further arguments go to Xvfb as they are.
+start_xvfb() {
+    local Geometry=$1
+    shift
+    Xvfb -displayfd 3 -screen 0 "$Geometry" -nolisten tcp "$@" \
+        3>"$WorkDir/display" >"$WorkDir/xvfb.log" 2>&1 &
+    XvfbPid=$!
+    wait_until "$StartTimeout" has_display_number || fail "Xvfb did not start"
+    DISPLAY=":$(head -n 1 "$WorkDir/display")"
+    export DISPLAY
+}
+
+# Starts Server Endpoint with its output in WorkDir/server.log, waits until it
+# says where it listens and sets ServerPid and ServerPort.
+start_listening_server() {
+    local Server=$1 Endpoint=$2
+    "$Server" "$Endpoint" >"$WorkDir/server.log" 2>&1 &
+    ServerPid=$!
+    wait_until "$StartTimeout" server_listens_or_ended "$ServerPid"
+    server_listens || fail "$(basename "$Server") did not start: $(head -n 5 "$WorkDir/server.log")"
+    ServerPort=$(sed -n 's/^listening on .*:\([0-9]*\)$/\1/p' "$WorkDir/server.log")
+    echo "$(basename "$Server"): $(head -n 1 "$WorkDir/server.log")"
+}
+server_listens() { grep -q "^listening on " "$WorkDir/server.log" 2>/dev/null; }
+server_listens_or_ended() { server_listens || has_ended "$1"; }
