@@ -225,33 +225,45 @@ void BenchPageOfRows(const char* Name, const std::string& Page, int Rows) {
     TBlobServer Server(Page);
     auto Form = ShowWindowFor(Server.Port());
     TPaintCounter Counter(*Form->gridHiscores);
-    THiscores Alone(THiscoresEndpoint{LoopbackAddress, std::to_string(Server.Port()), {}});
-    Alone.SetHiscoresURL(std::string(THiscoreSite::PersonalPath) + "?user1=");
     TFigures Command;
     TFigures Fetch;
+    // Fresh components, so that neither lookup first gives an earlier result back.
+    const auto FreshLookup = [&] {
+        auto Lookup = std::make_unique<THiscores>(
+            THiscoresEndpoint{LoopbackAddress, std::to_string(Server.Port()), {}});
+        Lookup->SetHiscoresURL(std::string(THiscoreSite::PersonalPath) + "?user1=");
+        return Lookup;
+    };
     for (int Repeat = 0; Repeat < ManyRowsRepeats; ++Repeat) {
+        Form->hsLookup = FreshLookup();
         Command.Millis.push_back(UntilGridPainted(Counter, [&] { PressEnter(*Form); }));
         CheckRows(*Form, Rows);
+        auto Alone = FreshLookup();
         const auto Start = TClock::now();
-        Alone.FetchHiscores("x");
+        Alone->FetchHiscores("x");
         Fetch.Millis.push_back(MillisSince(Start));
     }
-    Alone.Data = {};
     std::printf("  %-12s command %9.2f ms, fetch alone %9.2f ms, window's share %9.2f ms "
                 "(medians)\n",
                 Name, Command.Median(), Fetch.Median(), Command.Median() - Fetch.Median());
 }
 
-void BenchManyRows() {
-    const std::string Many = HiscorePages::Page(HiscorePages::NumberedRows(ManyRows));
-    std::printf("%d rows in a reply of %.1f MiB beside a realistic page\n", ManyRows,
-                static_cast<double>(Many.size()) / BytesPerMiB);
-    BenchPageOfRows("realistic", HiscorePages::Page(HiscorePages::NumberedRows(RealisticRows)),
-                    RealisticRows);
-    BenchPageOfRows("many rows", Many, ManyRows);
+// ManyRows rows whose skill names are padded so that the reply comes close to
+// the reply cap, as a whole table of long rows would.
+std::string ManyRowsPage() {
+    std::vector<RawHSDat> Rows = HiscorePages::NumberedRows(ManyRows);
+    const std::size_t Plain = HiscorePages::Page(Rows).size();
+    const std::size_t Room =
+        TNetLimits::DefaultMaxReplyBytes - TNetLimits::DefaultMaxReplyBytes / 50;
+    const std::string Padding((Room - Plain) / ManyRows, '.');
+    for (RawHSDat& Row : Rows)
+        Row.Skill += Padding;
+    return HiscorePages::Page(Rows);
+}
 
-    // Resident memory: a window at rest, after the big lookup, and after the
-    // next lookup, which finds the server gone (nothing replaces the rows).
+// Resident memory: a window at rest, after the big lookup, and after the next
+// lookup, which finds the server gone (nothing replaces the rows).
+void BenchManyRowsMemory(const std::string& Many) {
     auto ManyServer = std::make_unique<TBlobServer>(Many);
     auto Form = ShowWindowFor(ManyServer->Port());
     TPaintCounter Counter(*Form->gridHiscores);
@@ -260,11 +272,22 @@ void BenchManyRows() {
     CheckRows(*Form, ManyRows);
     const double AfterMany = ResidentMiB();
     ManyServer.reset();
-    UntilGridPainted(Counter, [&] { PressEnter(*Form); });
+    const double NextMillis = UntilGridPainted(Counter, [&] { PressEnter(*Form); });
     const double AfterNext = ResidentMiB();
     std::printf("  resident MiB: window %.1f, after the many-row lookup %.1f, after the next "
-                "lookup %.1f\n",
-                AtRest, AfterMany, AfterNext);
+                "lookup %.1f (which took %.1f ms)\n",
+                AtRest, AfterMany, AfterNext, NextMillis);
+}
+
+void BenchManyRows() {
+    const std::string Many = ManyRowsPage();
+    std::printf("%d rows in a reply of %.1f MiB beside a realistic page\n", ManyRows,
+                static_cast<double>(Many.size()) / BytesPerMiB);
+    // First, while the heap holds nothing of the timed lookups.
+    BenchManyRowsMemory(Many);
+    BenchPageOfRows("realistic", HiscorePages::Page(HiscorePages::NumberedRows(RealisticRows)),
+                    RealisticRows);
+    BenchPageOfRows("many rows", Many, ManyRows);
 }
 
 } // namespace

@@ -5,6 +5,9 @@
 #include "regex/TRegExpr.h"
 
 #include <utility>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -55,11 +58,24 @@ std::string THiscores::RequestLine(const std::string& Username) const {
     return "GET " + FURL + PercentEncode(Username) + " HTTP/1.1";
 }
 
+void THiscores::ReleaseEarlierResult() {
+    const bool Large = Data.Rows.size() >= LargeResultRows;
+    Data.Rows = {};
+    // The expression object holds the whole earlier reply.
+    FRegex.reset();
+    // Thousands of small texts freed leave holes the allocator keeps to itself
+    // unless it is asked to hand them back.
+#ifdef __GLIBC__
+    if (Large)
+        malloc_trim(0);
+#endif
+}
+
 bool THiscores::FetchHiscores(const std::string& Username) {
     Data.Count = 0;
     Data.Username = Username;
     FIndex = 0;
-    Data.Rows.clear();
+    ReleaseEarlierResult();
 
     // Replacing the previous client closes its connection.
     FClient = std::make_unique<TTcpClient>(FEndpoint.Limits);

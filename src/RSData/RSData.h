@@ -54,6 +54,10 @@ public:
     static constexpr const char* RowPattern =
         R"(">([^<]+?)</a></td> <td align="right">([^<]+?)</td> <td align="right">([^<]+?)</td> <td align="right">([^<]+?)</td>)";
 
+    // After a result of this many rows the next lookup hands the freed memory
+    // back to the system.
+    static constexpr std::size_t LargeResultRows = 1'000;
+
     THiscores();
     explicit THiscores(THiscoresEndpoint Endpoint);
     ~THiscores();
@@ -74,6 +78,8 @@ public:
 
 private:
     std::string RequestLine(const std::string& Username) const;
+    // Frees the rows and the reply of the previous lookup.
+    void ReleaseEarlierResult();
     void ExtractRows(std::string Reply);
     void AddRow(std::string Skill, std::string Rank, std::string Level, std::string Exp);
 

@@ -4,6 +4,7 @@
 #include "forms/TWindowMove.h"
 
 #include <QEvent>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QPainter>
@@ -34,6 +35,14 @@ constexpr int GridColCount = 3;
 constexpr int GridRowCount = 1;
 constexpr int GridDefaultColWidth = 90;
 constexpr int GridRowHeight = 18;
+
+// Where the form font is not installed, it takes the family that stands in for
+// Arial (a metric-compatible one), as every other text does, not whatever the
+// system falls back to.
+void SubstituteFormFontLikeArial() {
+    const QString Arial = QFontInfo(QFont(QString::fromLatin1(ControlFontFamily))).family();
+    QFont::insertSubstitution(QString::fromLatin1(FormFontFamily), Arial);
+}
 
 QFont PixelFont(const char* Family, int Pixels, bool Bold = false, bool Underline = false) {
     QFont Font{QString::fromLatin1(Family)};
@@ -88,6 +97,7 @@ TForm1::TForm1(THiscoresEndpoint Endpoint, QWidget* Parent) : QWidget(Parent, Qt
     // window (taskbar, window switcher): there it names the application.
     setWindowTitle(TApplication::Title());
     setFixedSize(ClientWidth, ClientHeight);
+    SubstituteFormFontLikeArial();
     setFont(PixelFont(FormFontFamily, FormFontPixels));
     QPalette Palette = palette();
     Palette.setColor(QPalette::Window, QColor(BackgroundColor));
@@ -171,6 +181,9 @@ void TForm1::CreateGrid() {
     gridHiscores->SetRowHeights(0, GridRowHeight);
     gridHiscores->setFont(PixelFont(ControlFontFamily, ControlFontPixels));
     gridHiscores->SetFontColor(Qt::white);
+    // gridHiscoresDrawCell fills every cell and draws its text: the grid's own
+    // text would be painted over unseen.
+    gridHiscores->SetDefaultDrawing(false);
     gridHiscores->OnMouseDown = [this](TRzStringGrid& Sender, Qt::MouseButton Button,
                                        Qt::KeyboardModifiers Shift, int X, int Y) {
         gridHiscoresMouseDown(Sender, Button, Shift, X, Y);
@@ -276,6 +289,9 @@ void TForm1::strUsernameKeyPress(QObject&, char& Key) {
 void TForm1::btnLookupClick(QObject&) {
     TApplication::Guard([&] {
         gridHiscores->SetRowCount(1);
+        // Rows past the measured ones are hidden now and are written anew
+        // before any of them shows again: their texts can go.
+        gridHiscores->ForgetTextsFrom(MeasuredRows);
         if (!hsLookup->FetchHiscores(strUsername->text().toLocal8Bit().toStdString()))
             return;
         gridHiscores->SetCells(0, 0, QStringLiteral("Skill"));

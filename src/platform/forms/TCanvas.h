@@ -2,16 +2,31 @@
 
 #include <QColor>
 #include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 #include <QRect>
 #include <QString>
+#include <optional>
 
+class QPaintDevice;
 class QPainter;
 
 // The drawing surface of a control: a brush colour for fills, a font with its
 // colour for texts. Outside a paint it still measures texts in its font; drawing
 // calls then do nothing.
+//
+// No screen shows more of a text than MaxTextWidth pixels, so a text is measured
+// and drawn only as far as that: a wider one measures MaxTextWidth, and of a
+// longer one only the first MaxTextChars characters count (at the narrowest
+// glyph of an ordinary font, 2 pixels, they cover MaxTextWidth). Widths are
+// remembered per text until the font changes, so a paint lays a text out once.
 class TCanvas {
 public:
+    static constexpr int MaxTextWidth = 16'384;
+    static constexpr qsizetype MaxTextChars = MaxTextWidth / 2;
+    // Distinct texts whose widths are remembered; beyond it they are forgotten.
+    static constexpr qsizetype MaxRememberedWidths = 4'096;
+
     explicit TCanvas(const QFont& Font = {});
 
     QColor BrushColor{Qt::white};
@@ -19,7 +34,7 @@ public:
     QFont Font;
 
     void FillRect(const QRect& Rect);
-    // Pixel width of Text in Font.
+    // Pixel width of Text in Font, at most MaxTextWidth.
     int TextWidth(const QString& Text) const;
     // Draws Text with its top-left corner at (X, Y) on the brush colour, plain
     // text (never markup), not clipped to any cell.
@@ -30,6 +45,32 @@ public:
     void EndPaint();
     QPainter* Painter() const { return FPainter; }
 
+    // The part of Text that is measured and drawn: all of it, or its first
+    // MaxTextChars characters (never half a surrogate pair).
+    static QString DrawnPart(const QString& Text);
+
 private:
+    // Metrics of one font on one kind of device (known by its logical dots per
+    // inch; none: the screen's), with the widths of the texts measured in it.
+    class TTextWidths {
+    public:
+        const QFontMetrics& Metrics(const QFont& Font, const QPaintDevice* Device);
+        // Width of a text cut by DrawnPart, in the font of the latest Metrics call.
+        int Width(const QString& DrawnText);
+
+    private:
+        static constexpr int ScreenDevice = 0;
+        std::optional<QFontMetrics> FMetrics;
+        QFont FFont;
+        int FDpi = 0;
+        QHash<QString, int> FWidths;
+    };
+
+    // Device, or none where it measures as the screen does.
+    const QPaintDevice* MeasuringDevice(const QPaintDevice* Device) const;
+
     QPainter* FPainter = nullptr;
+    // Measured on the default device (TextWidth) and on the painted one (TextOut).
+    mutable TTextWidths FWidths;
+    TTextWidths FDeviceWidths;
 };

@@ -10,11 +10,16 @@
 #include <QPainter>
 #include <QPolygon>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 
 namespace {
+
+// One step of a mouse wheel, in eighths of a degree.
+constexpr int WheelStep = QWheelEvent::DefaultDeltasPerStep;
 
 // Column and row step of an arrow key; (0, 0) for any other key.
 QPoint ArrowKeyStep(int Key) {
@@ -82,6 +87,7 @@ int TRzStringGrid::RowCount() const {
 }
 
 void TRzStringGrid::SetRowCount(int Value) {
+    const int OldCount = FRowCount;
     FRowCount = std::clamp(Value, MinRowCount, MaxRowCount);
     ForgetHiddenRowHeights();
     // The current row is gone: whatever the handler answers, row 0 takes its place.
@@ -89,8 +95,16 @@ void TRzStringGrid::SetRowCount(int Value) {
         AskSelectCell(FCol, 0);
         MoveCurrentCell(FCol, 0);
     }
+    // Fewer rows may leave the view scrolled past the last one.
+    if (FRowCount < OldCount)
+        FTopRow = std::min(FTopRow, MaxTopRow());
     NotifyAccessibleModelChange();
-    update();
+    if (RowCanShow(std::min(OldCount, FRowCount)))
+        update();
+}
+
+int TRzStringGrid::TopRow() const {
+    return FTopRow;
 }
 
 QString TRzStringGrid::Cells(int ACol, int ARow) const {
@@ -113,6 +127,27 @@ void TRzStringGrid::SetCells(int ACol, int ARow, const QString& Text) {
     }
     Column[ARow] = Text;
     NotifyAccessibleModelChange();
+    // Filling thousands of rows below the view repaints nothing.
+    if (ARow < FRowCount && RowCanShow(ARow))
+        update();
+}
+
+void TRzStringGrid::ForgetTextsFrom(int ARow) {
+    if (ARow < FRowCount)
+        throw std::out_of_range("Only hidden rows can be forgotten");
+    for (std::vector<QString>& Column : FCells)
+        if (static_cast<int>(Column.size()) > ARow) {
+            Column.resize(static_cast<std::size_t>(ARow));
+            Column.shrink_to_fit();
+        }
+}
+
+bool TRzStringGrid::DefaultDrawing() const {
+    return FDefaultDrawing;
+}
+
+void TRzStringGrid::SetDefaultDrawing(bool Value) {
+    FDefaultDrawing = Value;
     update();
 }
 
@@ -240,8 +275,70 @@ bool TRzStringGrid::AskSelectCell(int ACol, int ARow) {
 void TRzStringGrid::MoveCurrentCell(int ACol, int ARow) {
     FCol = ACol;
     FRow = ARow;
+    ScrollIntoView(ARow);
     NotifyAccessibleCurrentCell();
     update();
+}
+
+std::optional<QPoint> TRzStringGrid::KeyTarget(const QKeyEvent& Event) const {
+    const QPoint Current(FCol, FRow);
+    const bool Ctrl = Event.modifiers().testFlag(Qt::ControlModifier);
+    switch (Event.key()) {
+    case Qt::Key_PageDown:
+        return Current + QPoint(0, PageRows());
+    case Qt::Key_PageUp:
+        return Current - QPoint(0, PageRows());
+    case Qt::Key_Home:
+        return QPoint(0, Ctrl ? 0 : FRow);
+    case Qt::Key_End:
+        return QPoint(FColCount - 1, Ctrl ? FRowCount - 1 : FRow);
+    default:
+        break;
+    }
+    const QPoint Step = ArrowKeyStep(Event.key());
+    if (Step.isNull())
+        return std::nullopt;
+    return Current + Step;
+}
+
+bool TRzStringGrid::MoveTo(QPoint Cell) {
+    const int ACol = std::clamp(Cell.x(), 0, FColCount - 1);
+    const int ARow = std::clamp(Cell.y(), 0, FRowCount - 1);
+    return (ACol != FCol || ARow != FRow) && SelectCell(ACol, ARow);
+}
+
+void TRzStringGrid::ScrollIntoView(int ARow) {
+    const int Top = ARow < FTopRow ? ARow : std::max(FTopRow, FirstRowFittingUpTo(ARow));
+    if (Top == FTopRow)
+        return;
+    FTopRow = Top;
+    update();
+}
+
+int TRzStringGrid::FirstRowFittingUpTo(int ARow) const {
+    const int Height = CellArea().height();
+    int Used = RowHeights(ARow);
+    int First = ARow;
+    while (First > 0 && Used + RowHeights(First - 1) <= Height)
+        Used += RowHeights(--First);
+    return First;
+}
+
+int TRzStringGrid::MaxTopRow() const {
+    return FirstRowFittingUpTo(FRowCount - 1);
+}
+
+int TRzStringGrid::PageRows() const {
+    const int Bottom = CellArea().bottom() + 1;
+    int Rows = 0;
+    for (int Top = CellArea().top(), ARow = FTopRow;
+         ARow < FRowCount && Top + RowHeights(ARow) <= Bottom; Top += RowHeights(ARow++))
+        ++Rows;
+    return std::max(1, Rows);
+}
+
+bool TRzStringGrid::RowCanShow(int ARow) const {
+    return ARow < FTopRow || RowTop(ARow) <= CellArea().bottom();
 }
 
 void TRzStringGrid::NotifyAccessibleModelChange() {
@@ -292,11 +389,15 @@ int TRzStringGrid::ColLeft(int ACol) const {
     return BorderWidth + Known + (ACol - Count) * FDefaultColWidth;
 }
 
-int TRzStringGrid::RowTop(int ARow) const {
-    int Top = BorderWidth + ARow * FDefaultRowHeight;
+int TRzStringGrid::RowOffset(int ARow) const {
+    int Offset = ARow * FDefaultRowHeight;
     for (auto It = FRowHeights.begin(); It != FRowHeights.end() && It->first < ARow; ++It)
-        Top += It->second - FDefaultRowHeight;
-    return Top;
+        Offset += It->second - FDefaultRowHeight;
+    return Offset;
+}
+
+int TRzStringGrid::RowTop(int ARow) const {
+    return BorderWidth + RowOffset(ARow) - RowOffset(FTopRow);
 }
 
 int TRzStringGrid::ColAt(int X) const {
@@ -311,7 +412,7 @@ int TRzStringGrid::ColAt(int X) const {
 
 int TRzStringGrid::RowAt(int Y) const {
     int Top = BorderWidth;
-    for (int ARow = 0; ARow < FRowCount && Top <= Y; ++ARow) {
+    for (int ARow = FTopRow; ARow < FRowCount && Top <= Y; ++ARow) {
         Top += RowHeights(ARow);
         if (Y < Top)
             return ARow;
@@ -353,7 +454,7 @@ void TRzStringGrid::PaintBorder(QPainter& Painter) {
 
 int TRzStringGrid::PaintRows(QPainter& Painter, const QRect& CellArea) {
     int Top = CellArea.top();
-    for (int ARow = 0; ARow < FRowCount && Top <= CellArea.bottom(); ++ARow) {
+    for (int ARow = FTopRow; ARow < FRowCount && Top <= CellArea.bottom(); ++ARow) {
         PaintRow(Painter, ARow, Top, CellArea);
         Top += RowHeights(ARow);
     }
@@ -375,7 +476,8 @@ void TRzStringGrid::PaintCell(QPainter& Painter, int ACol, int ARow, const QRect
     const bool Current = IsCurrentCell(ACol, ARow);
     const bool Focused = Current && hasFocus();
     FillCell(Current && !Focused, Rect);
-    DrawDefaultText(Painter, Cells(ACol, ARow), Rect);
+    if (FDefaultDrawing)
+        DrawDefaultText(Painter, Cells(ACol, ARow), Rect);
     if (OnDrawCell)
         OnDrawCell(*this, ACol, ARow, Rect, TGridDrawState{Current, Focused});
     if (Focused)
@@ -434,15 +536,39 @@ void TRzStringGrid::mousePressEvent(QMouseEvent* Event) {
 }
 
 void TRzStringGrid::keyPressEvent(QKeyEvent* Event) {
-    const QPoint Step = ArrowKeyStep(Event->key());
-    if (Step.isNull()) {
+    const std::optional<QPoint> Target = KeyTarget(*Event);
+    if (!Target) {
         QWidget::keyPressEvent(Event);
         return;
     }
-    const int ACol = FCol + Step.x();
-    const int ARow = FRow + Step.y();
-    if (ACol >= 0 && ACol < FColCount && ARow >= 0 && ARow < FRowCount)
-        SelectCell(ACol, ARow);
+    const int TopBefore = FTopRow;
+    const int RowBefore = FRow;
+    if (!MoveTo(*Target))
+        return;
+    // A page key turns the view by as many rows as the current cell moved.
+    if (Event->key() == Qt::Key_PageDown || Event->key() == Qt::Key_PageUp) {
+        FTopRow = std::clamp(TopBefore + FRow - RowBefore, 0, MaxTopRow());
+        ScrollIntoView(FRow);
+        update();
+    }
+}
+
+void TRzStringGrid::wheelEvent(QWheelEvent* Event) {
+    const int Delta = Event->angleDelta().y();
+    if (Delta == 0) {
+        Event->ignore();
+        return;
+    }
+    // Turning back drops what was gathered the other way.
+    if ((FWheelRemainder < 0) != (Delta < 0))
+        FWheelRemainder = 0;
+    FWheelRemainder += Delta;
+    const int Steps = FWheelRemainder / WheelStep;
+    FWheelRemainder -= Steps * WheelStep;
+    // Turning the wheel away from the user (a positive turn) goes up.
+    for (int Step = 0; Step < std::abs(Steps); ++Step)
+        MoveTo({FCol, FRow + (Steps > 0 ? -1 : 1)});
+    Event->accept();
 }
 
 void TRzStringGrid::focusInEvent(QFocusEvent* Event) {

@@ -3,10 +3,12 @@
 #include "TCanvas.h"
 
 #include <QColor>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,12 @@ struct TGridDrawState {
 // and a cell that was never written reads as empty. There are no fixed cells,
 // no grid lines, no scroll bars, no editing and no sizing by the user.
 //
+// The arrow keys, Page Up and Page Down (a page of rows, the view with it),
+// Home and End (first and last column; with Ctrl the first and last cell) and
+// the mouse wheel (a row per step) move the current cell, each move reported
+// through OnSelectCell; the view scrolls so that the current cell stays in
+// sight, and never further than needed to show the last row.
+//
 // Painting, for each visible row (top to bottom) below RowCount and each column
 // (left to right): fill the cell with Color (the current cell while the grid
 // lacks focus: with the highlight colour, text in the highlight text colour),
@@ -28,8 +36,9 @@ struct TGridDrawState {
 // the grid has focus, draw a dotted focus rectangle over the current cell. The
 // area right of the last column and below the last row is filled with Color.
 // While the grid has the focus, FocusColor takes the place of Color; it follows
-// Color until it is set itself. Row 0 is always the top row (nothing scrolls),
-// and only the rows in view are painted.
+// Color until it is set itself. Painting starts at TopRow, and only the rows in
+// view are painted. Without DefaultDrawing the grid leaves the cell texts to
+// OnDrawCell (it still fills the cells and draws the focus rectangle).
 // A two-pixel sunken client edge is painted in FixedColor (top, left) and Color
 // (bottom, right), so with both equal no frame shows.
 // Screen readers see it as a table of its cells (TRzStringGridAccessible).
@@ -66,11 +75,21 @@ public:
     int RowCount() const;
     void SetRowCount(int Value);
 
+    // The first row in view.
+    int TopRow() const;
+
     // Any cell may be read, also beyond ColCount and RowCount.
     QString Cells(int ACol, int ARow) const;
     // Any cell may be written, also beyond ColCount and RowCount; a negative
     // index or a row from MaxRowCount on throws std::out_of_range.
     void SetCells(int ACol, int ARow, const QString& Text);
+    // Forgets the texts of every row from ARow on, giving their memory back:
+    // they read as empty afterwards. Only hidden rows can be forgotten: ARow
+    // below RowCount throws std::out_of_range.
+    void ForgetTextsFrom(int ARow);
+
+    bool DefaultDrawing() const;
+    void SetDefaultDrawing(bool Value);
 
     int DefaultColWidth() const;
     // Sets every column's width as well.
@@ -114,6 +133,7 @@ protected:
     void paintEvent(QPaintEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
+    void wheelEvent(QWheelEvent* Event) override;
     void focusInEvent(QFocusEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
     void changeEvent(QEvent* Event) override;
@@ -124,6 +144,22 @@ private:
     // OnSelectCell's verdict, CanSelect preset to true.
     bool AskSelectCell(int ACol, int ARow);
     void MoveCurrentCell(int ACol, int ARow);
+    // The cell a key moves the current cell to (perhaps outside the grid), or
+    // none for a key that moves nothing.
+    std::optional<QPoint> KeyTarget(const QKeyEvent& Event) const;
+    // Selects the cell, brought inside the grid, unless it is the current one
+    // already; whether the current cell moved.
+    bool MoveTo(QPoint Cell);
+    // Scrolls as little as shows all of ARow (its top, if it is taller than the view).
+    void ScrollIntoView(int ARow);
+    // The topmost row from which the rows up to ARow fit into the view.
+    int FirstRowFittingUpTo(int ARow) const;
+    // The last top row: the one that shows the last row at the bottom.
+    int MaxTopRow() const;
+    // Rows wholly in view from the top row on, at least one.
+    int PageRows() const;
+    // Whether a change of ARow can show: it lies in view or above it.
+    bool RowCanShow(int ARow) const;
     // Tell a listening screen reader that the table or its current cell changed.
     void NotifyAccessibleModelChange();
     void NotifyAccessibleCurrentCell();
@@ -134,6 +170,8 @@ private:
 
     QRect CellArea() const;
     int ColLeft(int ACol) const;
+    // Sum of the heights of the rows above ARow.
+    int RowOffset(int ARow) const;
     int RowTop(int ARow) const;
     int ColAt(int X) const;
     int RowAt(int Y) const;
@@ -166,6 +204,10 @@ private:
     bool FFocusColorSet = false;
     int FCol = 0;
     int FRow = 0;
+    int FTopRow = 0;
+    bool FDefaultDrawing = true;
+    // Wheel turn not yet worth a whole step, in eighths of a degree.
+    int FWheelRemainder = 0;
     TCanvas FCanvas;
     // A table reset for screen readers is queued and not yet sent.
     bool FAccessibleResetPending = false;
