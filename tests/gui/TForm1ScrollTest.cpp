@@ -1,0 +1,172 @@
+#include "GuiTestSupport.h"
+
+#include <QApplication>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+#include <set>
+
+namespace {
+
+constexpr int ResultRows = 40;
+constexpr int LastRow = ResultRows;
+// Rows wholly in view: the header and 22 results.
+constexpr int FullRowsInView = 23;
+// The top row that shows the last row at the bottom.
+constexpr int LastTopRow = LastRow + 1 - FullRowsInView;
+constexpr int WheelStep = 120;
+
+class TForm1Scroll : public testing::Test {
+protected:
+    void SetUp() override {
+        LookupWithReply(*Form, HiscorePage(NumberedRows(ResultRows)));
+        ASSERT_EQ(Grid.RowCount(), ResultRows + 1);
+        Form->strUsername->setFocus();
+    }
+
+    // One notch of the wheel over the middle of the grid; negative turns down.
+    void Wheel(int Notches) {
+        const QPointF At = QRectF(Grid.rect()).center();
+        QWheelEvent Event(At, Grid.mapToGlobal(At), QPoint(), QPoint(0, Notches * WheelStep),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&Grid, &Event);
+    }
+
+    // Rows whose cells the next paint draws.
+    std::set<int> RowsDrawn() {
+        std::set<int> Rows;
+        const TRzStringGrid::TDrawCellEvent Forward = Grid.OnDrawCell;
+        Grid.OnDrawCell = [&](TRzStringGrid& Sender, int ACol, int ARow, const QRect& Rect,
+                              TGridDrawState State) {
+            Rows.insert(ARow);
+            Forward(Sender, ACol, ARow, Rect, State);
+        };
+        Grid.grab();
+        Grid.OnDrawCell = Forward;
+        return Rows;
+    }
+
+    static std::set<int> RowRange(int First, int Last) {
+        std::set<int> Rows;
+        for (int Row = First; Row <= Last; ++Row)
+            Rows.insert(Row);
+        return Rows;
+    }
+
+    void ExpectTypingStaysInTheNameBox() {
+        EXPECT_EQ(QApplication::focusWidget(), Form->strUsername);
+    }
+
+    std::unique_ptr<TForm1> Form = ShowForm();
+    TRzStringGrid& Grid = *Form->gridHiscores;
+};
+
+TEST_F(TForm1Scroll, BeforeScrollingTheHeaderAndTwentyTwoResultsAndASliverShow) {
+    EXPECT_EQ(Grid.TopRow(), 0);
+    EXPECT_EQ(RowsDrawn(), RowRange(0, FullRowsInView));
+}
+
+TEST_F(TForm1Scroll, WheelStepsBringEveryLaterRowIntoViewWhileTypingStaysInTheNameBox) {
+    QTest::keyClicks(Form->strUsername, "Fen");
+    const QImage Before = Grid.grab().toImage();
+    std::set<int> Seen = RowsDrawn();
+    for (int Notch = 0; Notch < LastRow; ++Notch) {
+        Wheel(-1);
+        ExpectTypingStaysInTheNameBox();
+        const std::set<int> Drawn = RowsDrawn();
+        Seen.insert(Drawn.begin(), Drawn.end());
+    }
+    EXPECT_EQ(Grid.Row(), LastRow);
+    EXPECT_EQ(Grid.TopRow(), LastTopRow);
+    EXPECT_EQ(Seen, RowRange(0, LastRow));
+    EXPECT_EQ(RowsDrawn(), RowRange(LastTopRow, LastRow));
+    EXPECT_NE(Grid.grab().toImage(), Before);
+    // The row at the top is drawn where row 0 was.
+    EXPECT_EQ(Grid.CellRect(0, LastTopRow).top(), TRzStringGrid::BorderWidth);
+    QTest::keyClicks(Form->strUsername, "low");
+    EXPECT_EQ(Form->strUsername->text(), QStringLiteral("Fenlow"));
+
+    for (int Notch = 0; Notch < LastRow; ++Notch)
+        Wheel(1);
+    EXPECT_EQ(Grid.Row(), 0);
+    EXPECT_EQ(Grid.TopRow(), 0);
+    EXPECT_EQ(Grid.grab().toImage(), Before);
+}
+
+TEST_F(TForm1Scroll, WheelStepsPastTheLastRowMoveNothing) {
+    Wheel(-(LastRow + 5));
+    EXPECT_EQ(Grid.Row(), LastRow);
+    EXPECT_EQ(Grid.TopRow(), LastTopRow);
+    Wheel(3);
+    EXPECT_EQ(Grid.Row(), LastRow - 3);
+    EXPECT_EQ(Grid.TopRow(), LastTopRow);
+}
+
+struct TScrollKeys {
+    const char* Name;
+    std::vector<QKeyCombination> Keys;
+    int Row;
+    int TopRow;
+};
+
+const TScrollKeys ScrollKeyCases[] = {
+    {"DownPastTheView", std::vector<QKeyCombination>(24, Qt::Key_Down), 24, 2},
+    {"PageDown", {Qt::Key_PageDown}, FullRowsInView, LastTopRow},
+    {"PageDownTwice", {Qt::Key_PageDown, Qt::Key_PageDown}, LastRow, LastTopRow},
+    {"PageDownThenUp",
+     {Qt::Key_PageDown, Qt::Key_PageDown, Qt::Key_PageUp},
+     LastRow - FullRowsInView,
+     0},
+    {"CtrlEnd", {Qt::ControlModifier | Qt::Key_End}, LastRow, LastTopRow},
+    {"CtrlEndThenCtrlHome",
+     {Qt::ControlModifier | Qt::Key_End, Qt::ControlModifier | Qt::Key_Home},
+     0,
+     0},
+    {"CtrlEndThenUpStaysScrolled",
+     {Qt::ControlModifier | Qt::Key_End, Qt::Key_Up},
+     LastRow - 1,
+     LastTopRow},
+    {"EndMovesAlongTheRowOnly", {Qt::Key_End}, 0, 0},
+};
+
+class TForm1ScrollKeys : public TForm1Scroll, public testing::WithParamInterface<TScrollKeys> {};
+
+TEST_P(TForm1ScrollKeys, MoveTheCurrentCellAndKeepItInSightAndTheFocusGoesBack) {
+    for (QKeyCombination Key : GetParam().Keys) {
+        QTest::keyClick(Form->strUsername, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), &Grid);
+        QTest::keyClick(&Grid, Key.key(), Key.keyboardModifiers());
+        ExpectTypingStaysInTheNameBox();
+    }
+    EXPECT_EQ(Grid.Row(), GetParam().Row);
+    EXPECT_EQ(Grid.TopRow(), GetParam().TopRow);
+    const std::set<int> Drawn = RowsDrawn();
+    EXPECT_EQ(*Drawn.begin(), GetParam().TopRow);
+    EXPECT_TRUE(Drawn.contains(GetParam().Row));
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TForm1ScrollKeys, testing::ValuesIn(ScrollKeyCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(TForm1Scroll, NextLookupCutsToOneRowAndScrollsBackToTheTop) {
+    Wheel(-LastRow);
+    ASSERT_EQ(Grid.TopRow(), LastTopRow);
+    LookupRefused(*Form);
+    EXPECT_EQ(Grid.RowCount(), 1);
+    EXPECT_EQ(Grid.TopRow(), 0);
+    EXPECT_EQ(Grid.Row(), 0);
+    EXPECT_EQ(RowsDrawn(), RowRange(0, 0));
+    EXPECT_EQ(Grid.CellRect(0, 0).top(), TRzStringGrid::BorderWidth);
+}
+
+TEST_F(TForm1Scroll, ClickOnTheLastRowInViewSelectsItAndSendsTheFocusBack) {
+    Wheel(-LastRow);
+    const QRect Cell = Grid.CellRect(1, LastRow);
+    ASSERT_TRUE(Grid.rect().contains(Cell));
+    QTest::mouseClick(&Grid, Qt::LeftButton, {}, Cell.center());
+    EXPECT_EQ(Grid.Row(), LastRow);
+    EXPECT_EQ(Grid.Col(), 1);
+    ExpectTypingStaysInTheNameBox();
+}
+
+} // namespace
