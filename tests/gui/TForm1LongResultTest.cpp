@@ -1,0 +1,144 @@
+#include "GuiTestSupport.h"
+
+#include <QApplication>
+#include <QPainter>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int ColumnCount = 3;
+constexpr int MeasuredRows = TForm1::MeasuredRows;
+constexpr std::size_t LongCellBytes = std::size_t{5} * 1000 * 1000;
+const QColor Background(84, 150, 215);
+
+// Leftmost column of the image that holds a pixel other than the background
+// between the rows Top and Bottom.
+int FirstInkColumn(const QImage& Image, int Top, int Bottom) {
+    for (int X = 0; X < Image.width(); ++X)
+        for (int Y = Top; Y <= Bottom; ++Y)
+            if (Image.pixelColor(X, Y) != Background)
+                return X;
+    return -1;
+}
+
+// --- One row of three very long cells --------------------------------------------
+
+class TForm1LongCells : public testing::Test {
+protected:
+    void SetUp() override {
+        TNetLimits Limits = TestLimits();
+        Limits.OverallTimeout = std::chrono::seconds(60);
+        TScriptedServer Server(HiscorePage({{Skill, "1", Level, Exp}}),
+                               TScriptedServer::TAfterScript::Close);
+        Form->hsLookup = std::make_unique<THiscores>(Server.Endpoint(Limits));
+        Form->hsLookup->SetHiscoresURL(TForm1::HiscoresURLPath);
+        Form->btnLookup->Click();
+        ASSERT_EQ(Grid.RowCount(), 2);
+    }
+
+    const std::string Skill = std::string(LongCellBytes, 'W');
+    const std::string Level = std::string(LongCellBytes, '7');
+    const std::string Exp =
+        std::string(LongCellBytes / 2, 'x') + std::string(LongCellBytes / 2, 'M');
+    std::unique_ptr<TForm1> Form = ShowForm();
+    TRzStringGrid& Grid = *Form->gridHiscores;
+};
+
+TEST_F(TForm1LongCells, TextsAreStoredWhole) {
+    EXPECT_EQ(Grid.Cells(0, 1), QString::fromStdString(Skill));
+    EXPECT_EQ(Grid.Cells(1, 1), QString::fromStdString(Level));
+    EXPECT_EQ(Grid.Cells(2, 1), QString::fromStdString(Exp));
+}
+
+TEST_F(TForm1LongCells, ColumnsAreAsWideAsTheWidestDrawnTextAndNoWider) {
+    for (int Col = 0; Col < ColumnCount; ++Col) {
+        SCOPED_TRACE(testing::Message() << "column " << Col);
+        EXPECT_EQ(Grid.Canvas().TextWidth(Grid.Cells(Col, 1)), TCanvas::MaxTextWidth);
+        EXPECT_EQ(Grid.ColWidths(Col), TCanvas::MaxTextWidth + TForm1::ColumnPadding);
+    }
+}
+
+TEST_F(TForm1LongCells, TextIsCentredByItsBoundedWidth) {
+    // x = left + ColWidths / 2 - width / 2 = left + 3 with the bounded width.
+    const QImage Image = Grid.grab().toImage();
+    const QRect Cell = Grid.CellRect(0, 1);
+    QImage Alone(64, 30, QImage::Format_RGB32);
+    Alone.fill(Background);
+    QPainter Painter(&Alone);
+    TCanvas Canvas(Grid.font());
+    Canvas.BeginPaint(Painter);
+    Canvas.BrushColor = Background;
+    Canvas.TextOut(10, 0, QStringLiteral("W"));
+    Canvas.EndPaint();
+    Painter.end();
+    const int InkOffset = FirstInkColumn(Alone, 0, Alone.height() - 1) - 10;
+    EXPECT_EQ(FirstInkColumn(Image, Cell.top(), Cell.bottom()),
+              Cell.left() + TForm1::ColumnPadding / 2 + InkOffset);
+}
+
+TEST_F(TForm1LongCells, ClickAndTypingWorkAndTheTextsStayWhole) {
+    QTest::mouseClick(&Grid, Qt::LeftButton, {}, Grid.CellRect(0, 1).topLeft() + QPoint(5, 5));
+    EXPECT_EQ(Grid.Row(), 1);
+    EXPECT_EQ(QApplication::focusWidget(), Form->strUsername);
+    QTest::keyClicks(Form->strUsername, "Fenlow");
+    QApplication::processEvents();
+    EXPECT_EQ(Form->strUsername->text(), QStringLiteral("Fenlow"));
+    EXPECT_FALSE(Grid.grab().isNull());
+    EXPECT_EQ(Grid.Cells(0, 1).size(), static_cast<qsizetype>(LongCellBytes));
+}
+
+// --- A result of many rows -----------------------------------------------------
+
+constexpr int ManyRows = 67'000;
+
+class TForm1ManyRows : public testing::Test {
+protected:
+    void SetUp() override {
+        TNetLimits Limits = TestLimits();
+        Limits.OverallTimeout = std::chrono::seconds(60);
+        TScriptedServer Server(HiscorePage(NumberedRows(ManyRows)),
+                               TScriptedServer::TAfterScript::Close);
+        Form->hsLookup = std::make_unique<THiscores>(Server.Endpoint(Limits));
+        Form->hsLookup->SetHiscoresURL(TForm1::HiscoresURLPath);
+        Form->btnLookup->Click();
+    }
+
+    std::unique_ptr<TForm1> Form = ShowForm();
+    TRzStringGrid& Grid = *Form->gridHiscores;
+};
+
+TEST_F(TForm1ManyRows, EveryRowIsStoredAndTheLastCanBeScrolledTo) {
+    EXPECT_EQ(Form->hsLookup->Data.Count, ManyRows);
+    EXPECT_EQ(Grid.RowCount(), ManyRows + 1);
+    for (int Row : {1, MeasuredRows, ManyRows / 2, ManyRows}) {
+        SCOPED_TRACE(testing::Message() << "row " << Row);
+        EXPECT_EQ(Grid.Cells(0, Row), QStringLiteral("Skill %1").arg(Row));
+        EXPECT_EQ(Grid.Cells(1, Row), QString::number(Row));
+        EXPECT_EQ(Grid.Cells(2, Row), QString::number(Row * 100));
+    }
+    QTest::keyClick(Form->strUsername, Qt::Key_Tab);
+    QTest::keyClick(&Grid, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(Grid.Row(), ManyRows);
+    EXPECT_TRUE(Grid.rect().contains(Grid.CellRect(2, ManyRows)));
+}
+
+TEST_F(TForm1ManyRows, NextLookupForgetsOnlyTheRowsThatAreNeitherShownNorMeasured) {
+    const int Widths[] = {Grid.ColWidths(0), Grid.ColWidths(1), Grid.ColWidths(2)};
+    LookupRefused(*Form);
+    EXPECT_EQ(Grid.RowCount(), 1);
+    EXPECT_EQ(Form->hsLookup->Data.Count, 0);
+    EXPECT_TRUE(Form->hsLookup->Data.Rows.empty());
+    // Hidden rows up to 23 stay, for the next sizing measures them.
+    EXPECT_EQ(Grid.Cells(0, MeasuredRows - 1), QStringLiteral("Skill %1").arg(MeasuredRows - 1));
+    for (int Col = 0; Col < ColumnCount; ++Col) {
+        EXPECT_EQ(Grid.Cells(Col, MeasuredRows), QString());
+        EXPECT_EQ(Grid.Cells(Col, ManyRows), QString());
+        EXPECT_EQ(Grid.ColWidths(Col), Widths[Col]);
+    }
+    LookupWithReply(*Form, HiscorePage(NumberedRows(30)));
+    EXPECT_EQ(Grid.RowCount(), 31);
+    EXPECT_EQ(Grid.Cells(0, 30), QStringLiteral("Skill 30"));
+}
+
+} // namespace
