@@ -122,4 +122,43 @@ TEST_F(TCanvasTest, TextWidthMeasuresInTheFontOutsideAPaint) {
     EXPECT_GT(Canvas.TextWidth("Level"), NormalWidth * 3 / 2);
 }
 
+struct TBoundCase {
+    const char* Name;
+    QString Text;
+    qsizetype DrawnChars;
+};
+
+const TBoundCase BoundCases[] = {
+    {"ShortTextWhole", QStringLiteral("Glassblowing"), 12},
+    {"ExactlyTheBound", QString(TCanvas::MaxTextChars, 'i'), TCanvas::MaxTextChars},
+    {"MillionCharsCutAtTheBound", QString(1'000'000, 'W'), TCanvas::MaxTextChars},
+    // A surrogate pair across the bound is left out whole.
+    {"PairAcrossTheBoundLeftOut",
+     QString(TCanvas::MaxTextChars - 1, 'a') + QString::fromUcs4(U"\U0001F3FA") + "tail",
+     TCanvas::MaxTextChars - 1},
+};
+
+class TCanvasBound : public TCanvasTest, public testing::WithParamInterface<TBoundCase> {};
+
+TEST_P(TCanvasBound, TextIsMeasuredOnlyAsFarAsItIsDrawnAndNoWiderThanTheBound) {
+    const TBoundCase& Case = GetParam();
+    const QString Drawn = TCanvas::DrawnPart(Case.Text);
+    EXPECT_EQ(Drawn.size(), Case.DrawnChars);
+    EXPECT_TRUE(Case.Text.startsWith(Drawn));
+    const int Full = QFontMetrics(Canvas.Font).horizontalAdvance(Drawn);
+    EXPECT_EQ(Canvas.TextWidth(Case.Text), std::min(Full, TCanvas::MaxTextWidth));
+    EXPECT_LE(Canvas.TextWidth(Case.Text), TCanvas::MaxTextWidth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TCanvasBound, testing::ValuesIn(BoundCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(TCanvasTest, TextOfAMillionWideGlyphsMeasuresTheBoundAndDrawsAcrossTheImage) {
+    const QString Text(1'000'000, 'W');
+    EXPECT_EQ(Canvas.TextWidth(Text), TCanvas::MaxTextWidth);
+    PaintOnImage([&] { Canvas.TextOut(10, 25, Text); });
+    EXPECT_EQ(BoundsOfColor(Image, BrushColor).right(), ImageSize - 1);
+    EXPECT_EQ(InkBounds(Image).right(), ImageSize - 1);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QScreen>
 #include <gtest/gtest.h>
 
@@ -134,6 +135,16 @@ TEST_F(TForm1Layout, EveryControlHasItsClassPlaceCaptionFontAndColour) {
                                      ? Expected.TextColor
                                      : QApplication::palette().color(QPalette::Text);
         EXPECT_EQ(TextColorOf(*Control, Expected.Role), TextColor);
+    }
+}
+
+TEST_F(TForm1Layout, EveryTextIsDrawnInTheFamilyThatStandsInForArial) {
+    const QString ArialStandIn = QFontInfo(Form->lblTitle->font()).family();
+    const QWidget* Controls[] = {Form.get(), Form->RzURLLabel1, Form->btnLookup, Form->strUsername,
+                                 Form->gridHiscores};
+    for (const QWidget* Control : Controls) {
+        SCOPED_TRACE(Control->objectName().toStdString());
+        EXPECT_EQ(QFontInfo(Control->font()).family(), ArialStandIn);
     }
 }
 

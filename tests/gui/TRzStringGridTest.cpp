@@ -1,9 +1,11 @@
 #include "forms/TRzStringGrid.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <string>
@@ -615,6 +617,132 @@ TEST_F(TGridSelectionTest, CuttingRowsAboveTheCurrentCellSelectsNothing) {
     Grid->SetRowCount(5);
     EXPECT_TRUE(Log.empty());
     EXPECT_EQ(Grid->Row(), 2);
+}
+
+// ---- Scrolling
+
+constexpr int ScrollRows = 40;
+constexpr int FullRowsInView = 23;
+constexpr int LastTopRow = ScrollRows - FullRowsInView;
+
+class TGridScrollTest : public TGridSelectionTest {
+protected:
+    void SetUp() override {
+        TGridSelectionTest::SetUp();
+        FillRows(ScrollRows);
+    }
+
+    void Wheel(int EighthsOfADegree) {
+        const QPointF At = QRectF(Grid->rect()).center();
+        QWheelEvent Event(At, Grid->mapToGlobal(At), QPoint(), QPoint(0, EighthsOfADegree),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Grid, &Event);
+    }
+};
+
+struct TWheelCase {
+    const char* Name;
+    std::vector<int> Turns; // eighths of a degree, negative towards the user
+    int Row;
+    int TopRow;
+    std::size_t Selections;
+};
+
+const TWheelCase WheelCases[] = {
+    {"OneStepDown", {-120}, 1, 0, 1},
+    {"ThreeStepsInOneTurn", {-360}, 3, 0, 3},
+    {"HalfStepsAddUp", {-60, -60}, 1, 0, 1},
+    {"HalfStepBackCancels", {-60, 60, -60}, 0, 0, 0},
+    {"UpAtTheTopMovesNothing", {120}, 0, 0, 0},
+    {"DownPastTheView", std::vector<int>(23, -120), 23, 1, 23},
+    {"DownToTheEnd", {-120 * 50}, ScrollRows - 1, LastTopRow, ScrollRows - 1},
+    {"DownToTheEndAndBackUpALittle",
+     {-120 * 50, 120 * 5},
+     ScrollRows - 6,
+     LastTopRow,
+     ScrollRows - 1 + 5},
+};
+
+class TGridWheelTest : public TGridScrollTest, public testing::WithParamInterface<TWheelCase> {};
+
+TEST_P(TGridWheelTest, StepsMoveTheCurrentRowWithoutTheFocusAndTheViewFollows) {
+    for (int Turn : GetParam().Turns)
+        Wheel(Turn);
+    EXPECT_EQ(Grid->Row(), GetParam().Row);
+    EXPECT_EQ(Grid->TopRow(), GetParam().TopRow);
+    EXPECT_EQ(Log.size(), GetParam().Selections);
+    EXPECT_TRUE(Edit->hasFocus());
+    const std::vector<TDrawCall> Calls = RecordDrawCalls();
+    ASSERT_FALSE(Calls.empty());
+    EXPECT_EQ(Calls.front().Row, GetParam().TopRow);
+    EXPECT_EQ(Calls.front().Rect.top(), TRzStringGrid::BorderWidth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Turns, TGridWheelTest, testing::ValuesIn(WheelCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(TGridScrollTest, RefusedSelectionNeitherMovesNorScrolls) {
+    AllowSelection = false;
+    Wheel(-120 * 30);
+    EXPECT_EQ(Grid->Row(), 0);
+    EXPECT_EQ(Grid->TopRow(), 0);
+}
+
+TEST_F(TGridScrollTest, ScrolledViewMapsPointsAndRectanglesToTheRowsShown) {
+    Wheel(-120 * 30);
+    ASSERT_EQ(Grid->TopRow(), 8);
+    EXPECT_EQ(Grid->CellRect(1, 8), QRect(2 + FormColWidth, 2, FormColWidth, RowHeight));
+    EXPECT_EQ(Grid->MouseCoord(5, 5), std::make_pair(0, 8));
+    EXPECT_LT(Grid->CellRect(0, 7).bottom(), TRzStringGrid::BorderWidth);
+}
+
+TEST_F(TGridScrollTest, CuttingRowsScrollsBackAsFarAsTheRowsLeftNeed) {
+    Wheel(-120 * 50);
+    ASSERT_EQ(Grid->TopRow(), LastTopRow);
+    Edit->setFocus();
+    Grid->SetRowCount(30);
+    EXPECT_EQ(Grid->Row(), 0);
+    EXPECT_EQ(Grid->TopRow(), 0);
+    Wheel(-120 * 50);
+    Grid->SetRowCount(35);
+    EXPECT_EQ(Grid->TopRow(), 30 - FullRowsInView);
+    Grid->SetRowCount(1);
+    EXPECT_EQ(Grid->TopRow(), 0);
+}
+
+// ---- Drawing left to OnDrawCell
+
+TEST_F(TGridPaintTest, WithoutDefaultDrawingTheTextIsLeftOutButFillAndFocusStay) {
+    Grid->SetCells(0, 0, "WWW");
+    Grid->SetCells(1, 0, "WWW");
+    Grid->SetDefaultDrawing(false);
+    QImage Image = Grab();
+    EXPECT_EQ(CountPixels(Image, Grid->CellRect(1, 0), FormColor), FormColWidth * RowHeight);
+    EXPECT_EQ(CountPixels(Image, Grid->CellRect(0, 0), HighlightColor), FormColWidth * RowHeight);
+    FocusGrid();
+    Image = Grab();
+    EXPECT_GT(CountPixels(Image, Grid->CellRect(0, 0), FocusDotColor), 0);
+    EXPECT_EQ(CountPixels(Image, Grid->CellRect(0, 0), TextColor), 0);
+    Grid->SetDefaultDrawing(true);
+    EXPECT_GT(CountPixels(Grab(), Grid->CellRect(1, 0), TextColor), 0);
+}
+
+// ---- Forgetting hidden texts
+
+TEST_F(TGridModelTest, ForgettingDropsOnlyHiddenRowsFromTheGivenOne) {
+    FillRows(40);
+    Grid->SetRowCount(10);
+    EXPECT_THROW(Grid->ForgetTextsFrom(9), std::out_of_range);
+    EXPECT_EQ(Grid->Cells(0, 39), QStringLiteral("W39"));
+    Grid->ForgetTextsFrom(24);
+    for (int ACol = 0; ACol < 3; ++ACol) {
+        EXPECT_EQ(Grid->Cells(ACol, 23), QStringLiteral("W23"));
+        EXPECT_EQ(Grid->Cells(ACol, 24), QString());
+        EXPECT_EQ(Grid->Cells(ACol, 39), QString());
+    }
+    Grid->SetRowCount(40);
+    Grid->SetCells(2, 30, "again");
+    EXPECT_EQ(Grid->Cells(2, 30), QStringLiteral("again"));
 }
 
 } // namespace
