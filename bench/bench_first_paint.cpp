@@ -8,10 +8,7 @@
 #include <QApplication>
 #include <QWidget>
 #else
-#include "Unit1/Unit1.h"
-#include "forms/TApplication.h"
-
-#include <QIcon>
+#include "Unit1/TStartUp.h"
 #endif
 
 #include <QCoreApplication>
@@ -84,22 +81,11 @@ int main(int argc, char** argv) {
 
 #else
 
-// The entry point's steps, unchanged, with the exit filter on the form.
+// The program's own start-up, with the exit filter on the main window.
 int main(int argc, char** argv) {
-    if (!TApplication::DisplayAvailable()) {
-        std::fprintf(stderr, "%s\n", TApplication::NoDisplayMessage);
-        return 1;
-    }
-    TApplication Application(argc, argv);
-    TApplication::SetTitle(QStringLiteral("Tallybrook"));
-    TApplication::setDesktopFileName(QStringLiteral(TALLYBROOK_APP_ID));
-    TApplication::setWindowIcon(QIcon(QStringLiteral(":/MAINICON")));
-    TForm1 MainForm;
-    Form1 = &MainForm;
     TFirstPaintExit Exit;
-    MainForm.installEventFilter(&Exit);
-    MainForm.show();
-    const int Result = Application.Run();
+    const int Result = TStartUp::Main(
+        argc, argv, [&Exit](TForm1& MainForm) { MainForm.installEventFilter(&Exit); });
     PrintPeakResidentMemory();
     return Result;
 }

@@ -1,11 +1,12 @@
+#include "Unit1/TStartUp.h"
 #include "forms/TApplication.h"
 
 #include <gtest/gtest.h>
 
-// The windows need the application object, titled as the program titles it.
+// The windows need the application object, set up as the program sets it up.
 int main(int argc, char** argv) {
     TApplication Application(argc, argv);
-    TApplication::SetTitle(QStringLiteral("Tallybrook"));
+    TStartUp::SetUpApplication();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -2,15 +2,11 @@
 
 #include "GuiTestSupport.h"
 
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <stdexcept>
 
 namespace {
-
-constexpr int ProcessWaitMs = 5'000;
 
 // --- The full stop of the error box ----------------------------------------------
 
@@ -112,23 +108,6 @@ TEST(TApplicationShowMessage, EmptyHiscoresURLIsRefusedInAPlainBox) {
     EXPECT_EQ(Box.Text, QStringLiteral("Hiscores URL must be a valid string!"));
     EXPECT_EQ(Box.Buttons, QStringList{QStringLiteral("OK")});
     EXPECT_EQ(Form->hsLookup->HiscoresURL(), TForm1::HiscoresURLPath);
-}
-
-// --- Start-up without a display -----------------------------------------------------------
-
-TEST(TApplicationStartUp, WithoutADisplayTheProgramSaysSoAndFails) {
-    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
-    for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        Environment.remove(Name);
-    QProcess Program;
-    Program.setProcessEnvironment(Environment);
-    Program.start(QStringLiteral(TALLYBROOK_BINARY), {});
-    ASSERT_TRUE(Program.waitForFinished(ProcessWaitMs));
-    EXPECT_EQ(Program.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(Program.exitCode(), 1);
-    EXPECT_EQ(Program.readAllStandardError().toStdString(),
-              std::string(TApplication::NoDisplayMessage) + "\n");
-    EXPECT_TRUE(Program.readAllStandardOutput().isEmpty());
 }
 
 } // namespace

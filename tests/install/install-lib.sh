@@ -1,7 +1,8 @@
 # shellcheck shell=bash disable=SC2034,SC2154 # the drivers set and read these names
 # Shared by the install checks: what an installed Tallybrook consists of, and
 # starting the installed binary. A driver sets WorkDir (its own temporary
-# directory) and AppId before it calls these.
+# directory) and AppId before it calls these, and ManualSuffix=.gz for a
+# package, whose manual page is compressed.
 
 # shellcheck source-path=SCRIPTDIR source=../../tools/scripts/common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/../../tools/scripts/common.sh"
@@ -12,6 +13,9 @@ readonly ExitTimeout=5 # seconds for it to end once told to
 # The files of an installation, relative to its prefix (such as ROOT/usr).
 installed_files() {
     echo "bin/tallybrook"
+    echo "share/man/man1/tallybrook.1${ManualSuffix:-}"
+    echo "share/doc/tallybrook/copyright"
+    echo "share/doc/tallybrook/changelog.gz"
     echo "share/applications/$AppId.desktop"
     echo "share/icons/hicolor/32x32/apps/$AppId.png"
     echo "share/icons/hicolor/scalable/apps/$AppId.svg"
@@ -37,6 +41,17 @@ expect_equal() {
     local What=$1 Actual=$2 Expected=$3
     [[ "$Actual" == "$Expected" ]] || fail "$What is '$Actual', not '$Expected'"
     ok "$What is '$Expected'"
+}
+
+# Program answers --help and --version on its standard output without a display.
+expect_answers() {
+    local Program=$1 Expected=$2 Answer
+    Answer=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$Program" --version) ||
+        fail "$Program --version failed"
+    expect_equal "$Program --version" "$Answer" "tallybrook $Expected"
+    Answer=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$Program" --help) ||
+        fail "$Program --help failed"
+    expect_equal "the first line of $Program --help" "${Answer%%$'\n'*}" "Usage: tallybrook [options]"
 }
 
 # Starts Program on the offscreen platform and expects it still running after

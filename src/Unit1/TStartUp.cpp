@@ -1,0 +1,34 @@
+#include "TStartUp.h"
+
+#include "TCommandLine.h"
+#include "forms/TApplication.h"
+
+#include <QIcon>
+#include <cstdio>
+
+int TStartUp::Main(int Argc, char** Argv, const std::function<void(TForm1&)>& BeforeShow) {
+    const TCommandLine CommandLine(Argc, Argv);
+    if (!CommandLine.OpensWindow())
+        return CommandLine.Answer();
+    // Qt aborts when it finds no display; say so plainly instead.
+    if (!CommandLine.NamesDisplay() && !TApplication::DisplayAvailable()) {
+        std::fprintf(stderr, "%s\n", TApplication::NoDisplayMessage);
+        return TCommandLine::ExitRefused;
+    }
+    TApplication Application(Argc, Argv);
+    SetUpApplication();
+    TForm1 MainForm;
+    Form1 = &MainForm;
+    if (BeforeShow)
+        BeforeShow(MainForm);
+    MainForm.show();
+    const int ExitCode = Application.Run();
+    Form1 = nullptr;
+    return ExitCode;
+}
+
+void TStartUp::SetUpApplication() {
+    TApplication::SetTitle(QString::fromLatin1(Title));
+    TApplication::setDesktopFileName(QString::fromLatin1(DesktopFileName));
+    TApplication::setWindowIcon(QIcon(QString::fromLatin1(IconResource)));
+}

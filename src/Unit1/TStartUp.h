@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Unit1.h"
+
+#include <functional>
+
+// The program's start-up, in one place for the program, its start-up benchmark
+// and the window tests, so that each starts the application as it ships.
+class TStartUp {
+public:
+    static constexpr const char* Title = "Tallybrook";
+    // The desktop entry's name without ".desktop": the desktop matches the
+    // running window to its menu entry and icon by it.
+    static constexpr const char* DesktopFileName = TALLYBROOK_APP_ID;
+    static constexpr const char* IconResource = ":/MAINICON";
+
+    // The whole program: answers the command line, or, given a display, runs
+    // the application with its main window until it ends. BeforeShow, when
+    // set, sees the main window once it is created and before it is shown.
+    static int Main(int Argc, char** Argv,
+                    const std::function<void(TForm1&)>& BeforeShow = nullptr);
+
+    // Gives the running application object its title (the caption of every
+    // message box), its icon and its desktop file name.
+    static void SetUpApplication();
+};

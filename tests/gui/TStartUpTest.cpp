@@ -1,0 +1,177 @@
+#include "Unit1/TStartUp.h"
+
+#include "forms/TApplication.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int ProcessWaitMs = 5'000;
+constexpr const char* Version = TALLYBROOK_VERSION;
+// What the offscreen platform says when the window sets its rounded region:
+// proof that the window was created.
+constexpr const char* WindowCreatedNote = "This plugin does not support setting window masks\n";
+// Qt's X11 platform, given a display that no server answers.
+constexpr const char* NoXServerNote = "could not connect to display";
+
+std::string Line(const std::string& Text) {
+    return Text + "\n";
+}
+
+// The real binary, started without any display in its environment.
+class TProgram {
+public:
+    explicit TProgram(const std::vector<std::string>& Arguments) {
+        QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+        for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            Environment.remove(Name);
+        Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), FRuntime.path());
+        FProcess.setProcessEnvironment(Environment);
+        QStringList List;
+        for (const std::string& Argument : Arguments)
+            List << QString::fromStdString(Argument);
+        FProcess.start(QStringLiteral(TALLYBROOK_BINARY), List);
+    }
+
+    QProcess& Process() { return FProcess; }
+
+    // Waits for the end and takes the outputs.
+    bool Finish() {
+        if (!FProcess.waitForFinished(ProcessWaitMs))
+            return false;
+        FOut += FProcess.readAllStandardOutput().toStdString();
+        FErr += FProcess.readAllStandardError().toStdString();
+        return true;
+    }
+
+    // Waits until the error output holds Text, keeping what came.
+    bool WaitForError(const std::string& Text) {
+        FProcess.setReadChannel(QProcess::StandardError);
+        while (FErr.find(Text) == std::string::npos) {
+            if (!FProcess.waitForReadyRead(ProcessWaitMs))
+                return false;
+            FErr += FProcess.readAllStandardError().toStdString();
+        }
+        return true;
+    }
+
+    const std::string& Out() const { return FOut; }
+    const std::string& Err() const { return FErr; }
+
+private:
+    QTemporaryDir FRuntime;
+    QProcess FProcess;
+    std::string FOut;
+    std::string FErr;
+};
+
+// --- Command lines answered without a display ------------------------------------
+
+struct TAnswerCase {
+    std::vector<std::string> Arguments;
+    int ExitCode;
+    // The first line of the standard output, and the whole error output.
+    std::string FirstOutLine;
+    std::string Err;
+};
+
+const std::string HelpFirstLine = "Usage: tallybrook [options]";
+const std::string VersionLine = std::string("tallybrook ") + Version;
+
+const TAnswerCase AnswerCases[] = {
+    {{"--help"}, 0, HelpFirstLine, ""},
+    {{"-h"}, 0, HelpFirstLine, ""},
+    {{"--version"}, 0, VersionLine, ""},
+    {{"-v"}, 0, VersionLine, ""},
+    {{"-style", "Fusion", "--version"}, 0, VersionLine, ""},
+    {{"--bogus"}, 1, "", Line("tallybrook: Unknown option 'bogus'.")},
+    {{"-x"}, 1, "", Line("tallybrook: Unknown option 'x'.")},
+    {{"-hv"}, 1, "", Line("tallybrook: Unknown option 'hv'.")},
+    {{"--version", "--bogus"}, 1, "", Line("tallybrook: Unknown option 'bogus'.")},
+    {{"Brookfell"}, 1, "", Line("tallybrook: Unexpected argument 'Brookfell'.")},
+    {{"-platform"}, 1, "", Line("tallybrook: Missing value after '-platform'.")},
+    // No display: Qt's own options are accepted, but only -platform and
+    // -display stand in for one.
+    {{}, 1, "", Line(TApplication::NoDisplayMessage)},
+    {{"-style", "Fusion"}, 1, "", Line(TApplication::NoDisplayMessage)},
+    {{"-reverse"}, 1, "", Line(TApplication::NoDisplayMessage)},
+};
+
+std::string FirstLine(const std::string& Text) {
+    return Text.substr(0, Text.find('\n'));
+}
+
+class TStartUpAnswer : public testing::TestWithParam<TAnswerCase> {};
+
+TEST_P(TStartUpAnswer, GivesItsExitCodeAndOutputWithoutADisplay) {
+    const TAnswerCase& Case = GetParam();
+    TProgram Program(Case.Arguments);
+    ASSERT_TRUE(Program.Finish());
+    EXPECT_EQ(Program.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Program.Process().exitCode(), Case.ExitCode);
+    EXPECT_EQ(FirstLine(Program.Out()), Case.FirstOutLine);
+    if (!Case.FirstOutLine.empty()) {
+        EXPECT_EQ(Program.Out().back(), '\n');
+    }
+    EXPECT_EQ(Program.Err(), Case.Err);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, TStartUpAnswer, testing::ValuesIn(AnswerCases));
+
+TEST(TStartUpHelp, ListsTheOptionsAndTheHostThatLookupsGoTo) {
+    TProgram Program({"--help"});
+    ASSERT_TRUE(Program.Finish());
+    const std::string& Help = Program.Out();
+    for (const char* Option : {"-h, --help", "-v, --version"})
+        EXPECT_NE(Help.find(Option), std::string::npos) << Option << " in:\n" << Help;
+    const std::string Host = std::string(" ") + THiscores::HiscoresHost + " (port 80)";
+    EXPECT_NE(Help.find(Host), std::string::npos) << Help;
+    // Qt's own options are accepted, not offered.
+    EXPECT_EQ(Help.find("platform"), std::string::npos) << Help;
+}
+
+// --- Command lines that name the window system ------------------------------------------
+
+TEST(TStartUpWindowSystem, PlatformOnTheCommandLineOpensTheWindowWithoutAnyVariable) {
+    TProgram Program({"-platform", "offscreen"});
+    ASSERT_TRUE(Program.WaitForError(WindowCreatedNote)) << Program.Err();
+    ASSERT_EQ(Program.Process().state(), QProcess::Running);
+    Program.Process().terminate();
+    ASSERT_TRUE(Program.Finish());
+    EXPECT_EQ(Program.Process().exitStatus(), QProcess::CrashExit); // ended by SIGTERM
+    EXPECT_EQ(Program.Err(), WindowCreatedNote);
+    EXPECT_TRUE(Program.Out().empty()) << Program.Out();
+}
+
+// A display that no X server answers: Qt says so, not the program.
+class TStartUpDisplay : public testing::TestWithParam<std::vector<std::string>> {};
+
+TEST_P(TStartUpDisplay, OnTheCommandLineIsLeftToQt) {
+    TProgram Program(GetParam());
+    ASSERT_TRUE(Program.Finish());
+    EXPECT_NE(Program.Process().exitCode(), 0);
+    EXPECT_NE(Program.Err().find(NoXServerNote), std::string::npos) << Program.Err();
+    EXPECT_EQ(Program.Err().find(TApplication::NoDisplayMessage), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(CommandLines, TStartUpDisplay,
+                         testing::Values(std::vector<std::string>{"-display", ":65000"},
+                                         std::vector<std::string>{"-platform", "xcb", "-display",
+                                                                  ":65000"}));
+
+// --- The application object as the program sets it up ------------------------------------
+
+TEST(TStartUpApplication, NamesTheDesktopEntryAndTitlesTheApplication) {
+    EXPECT_EQ(TApplication::desktopFileName(), QString::fromLatin1(TStartUp::DesktopFileName));
+    EXPECT_EQ(TApplication::Title(), QStringLiteral("Tallybrook"));
+    EXPECT_FALSE(TApplication::windowIcon().isNull());
+    EXPECT_TRUE(QFile::exists(QString::fromLatin1(TStartUp::IconResource)));
+}
+
+} // namespace
