@@ -1,12 +1,13 @@
 #!/bin/bash
 # Runs the binary under the Weston compositor.
 #
-#   wayland-test.sh --starts APP   headless Weston: the window comes up and the
-#                                  binary runs WaylandRunSeconds without any
-#                                  output
-#   wayland-test.sh --drags APP    Weston nested in an Xvfb display, so that
-#                                  xdotool's pointer reaches it: dragging the
-#                                  window's surface moves the window by as much
+#   wayland-test.sh --starts APP ENTRY
+#       headless Weston: the window comes up, names itself by the desktop entry
+#       ENTRY (its app id is the entry's file name without ".desktop"), and the
+#       binary runs WaylandRunSeconds without any output but the protocol trace
+#   wayland-test.sh --drags APP
+#       Weston nested in an Xvfb display, so that xdotool's pointer reaches it:
+#       dragging the window's surface moves the window by as much
 #
 # Exits 77 (skipped) when Weston or, for --drags, the X tools are missing.
 # shellcheck disable=SC2154 # the shared figures come from load_script_values
@@ -14,8 +15,9 @@ set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=install-lib.sh
 source "$(dirname "$0")/install-lib.sh"
 
-[[ $# -eq 2 && ( $1 == --starts || $1 == --drags ) ]] || fail "usage: $0 --starts|--drags APP"
-readonly Mode=$1 App=$2
+[[ ( $# -eq 3 && $1 == --starts ) || ( $# -eq 2 && $1 == --drags ) ]] ||
+    fail "usage: $0 --starts APP ENTRY | --drags APP"
+readonly Mode=$1 App=$2 Entry=${3:-}
 readonly WaylandRunSeconds=2
 readonly OutputWidth=1000
 readonly OutputHeight=1000
@@ -81,8 +83,9 @@ start_weston() {
     ok "weston ($Backend) is up"
 }
 
+# Extra NAME=VALUE settings for the binary's environment may follow.
 start_app() {
-    env -u DISPLAY WAYLAND_DISPLAY="$Socket" QT_QPA_PLATFORM=wayland "$App" \
+    env -u DISPLAY WAYLAND_DISPLAY="$Socket" QT_QPA_PLATFORM=wayland "$@" "$App" \
         >"$WorkDir/app.log" 2>&1 &
     AppPid=$!
 }
@@ -97,14 +100,22 @@ window_box() {
 }
 window_shown() { [[ "$(window_box)" == "${TForm1Size}+"* ]]; }
 
+# The lines of the client's protocol trace (WAYLAND_DEBUG=1), such as
+# "[1234.567]  -> xdg_toplevel@15.set_app_id("...")".
+readonly TraceLine='^\[ *[0-9]+\.[0-9]+\] '
+
 if [[ $Mode == --starts ]]; then
+    [[ -s "$Entry" ]] || fail "no desktop entry $Entry"
     unset DISPLAY
     start_weston headless-backend.so
-    start_app
+    start_app WAYLAND_DEBUG=1
     sleep "$WaylandRunSeconds"
     has_ended "$AppPid" && fail "tallybrook ended within ${WaylandRunSeconds}s"
-    [[ ! -s "$WorkDir/app.log" ]] || fail "tallybrook wrote: $(head -n 5 "$WorkDir/app.log")"
+    Words=$(grep -vE "$TraceLine" "$WorkDir/app.log" || true)
+    [[ -z "$Words" ]] || fail "tallybrook wrote: $(head -n 5 <<<"$Words")"
     ok "tallybrook runs ${WaylandRunSeconds}s on Wayland without a word"
+    AppIds=$(sed -n 's/.*-> xdg_toplevel@[0-9]*\.set_app_id("\(.*\)")$/\1/p' "$WorkDir/app.log")
+    expect_equal "the window's app id" "$AppIds" "$(basename "$Entry" .desktop)"
     exit 0
 fi
 
