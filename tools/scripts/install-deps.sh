@@ -8,7 +8,8 @@ qt6-base-dev libgl-dev libpcre2-dev fonts-liberation
 googletest libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth xdotool imagemagick x11-utils hyperfine curl python3 util-linux procps iproute2
 clang libclang-rt-14-dev valgrind clang-format clang-tidy shellcheck
-desktop-file-utils appstream libxml2-utils librsvg2-bin dpkg-dev weston qt6-wayland"
+desktop-file-utils appstream libxml2-utils librsvg2-bin dpkg-dev weston qt6-wayland
+lintian man-db netbase"
 
 missing=""
 for package in $PACKAGES; do

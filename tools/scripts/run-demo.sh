@@ -5,6 +5,9 @@
 # else, while the window opens on the user's display.
 #
 #   run-demo.sh [BUILD_DIR]
+#
+# It refuses a build whose lookups go to another host than this machine's own:
+# inside the namespace only the sample service answers.
 set -eu
 
 BuildDir="${1:-build}"
@@ -18,6 +21,21 @@ for Program in "$App" "$SampleServer"; do
         exit 1
     fi
 done
+
+Host=$(sed -n 's/^TALLYBROOK_HISCORES_HOST:[A-Z]*=//p' "$BuildDir/CMakeCache.txt" 2>/dev/null || true)
+case "$Host" in
+localhost | 127.0.0.1) ;;
+*)
+    cat >&2 <<MESSAGE
+run-demo: $BuildDir is built to look players up on "${Host:-an unknown host}", but the demo's
+  sample service answers on localhost only, so every lookup would show an empty
+  window. Give the demo a build folder of its own:
+    make run BUILD_DIR=build-demo
+  or start that build's tool directly: $App
+MESSAGE
+    exit 1
+    ;;
+esac
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "run-demo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); run it from a desktop session." >&2
