@@ -5,7 +5,6 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <cstdio>
-#include <initializer_list>
 
 namespace {
 
@@ -13,15 +12,15 @@ constexpr const char* Version = TALLYBROOK_VERSION;
 
 // The options that Qt's application objects and the X11 platform take out of
 // argv themselves; listed here only so that they are not refused.
-constexpr std::initializer_list<const char*> QtValueOptions = {
+constexpr const char* QtValueOptions[] = {
     "platform",    "platformpluginpath", "platformtheme", "plugin",  "qwindowgeometry",
     "qwindowicon", "qwindowtitle",       "session",       "display", "geometry",
     "style",       "stylesheet",         "name",          "title",   "icon",
     "visual",      "qmljsdebugger"};
-constexpr std::initializer_list<const char*> QtFlagOptions = {"reverse", "widgetcount", "nograb",
-                                                              "dograb", "testability"};
+constexpr const char* QtFlagOptions[] = {"reverse", "widgetcount", "nograb", "dograb",
+                                         "testability"};
 // Those that name the window system: with one of them no display variable is needed.
-constexpr std::initializer_list<const char*> DisplayOptions = {"platform", "display"};
+constexpr const char* DisplayOptions[] = {"platform", "display"};
 
 QString Latin1(const char* Text) {
     return QString::fromLatin1(Text);
