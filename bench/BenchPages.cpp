@@ -1,5 +1,6 @@
 #include "BenchPages.h"
 
+#include "RSData/TRowExtractor.h"
 #include "SamplePlayers.h"
 #include "THiscorePage.h"
 
@@ -19,13 +20,6 @@ std::vector<SampleRow> RepeatedRows(std::size_t Count) {
 }
 
 } // namespace
-
-void TBenchPages::ConfigureLikeALookup(TRegExpr& Regex) {
-    Regex.SetModifier('i', true);
-    Regex.SetModifier('m', true);
-    Regex.SetModifier('g', true);
-    Regex.SetExpression(THiscores::RowPattern);
-}
 
 const std::string& TBenchPages::Realistic() {
     static const std::string Page = THiscorePage::ForName(RealisticPlayer);
@@ -67,20 +61,21 @@ std::string TBenchPages::ManyOpeners(std::size_t Size) {
 
 std::vector<RawHSDat> TBenchPages::ExtractRows(std::string Page) {
     TRegExpr Regex;
-    ConfigureLikeALookup(Regex);
+    TRowExtractor::Prepare(Regex);
     return ExtractRows(Regex, std::move(Page));
 }
 
 std::vector<RawHSDat> TBenchPages::ExtractRows(TRegExpr& Regex, std::string Page) {
     std::vector<RawHSDat> Rows;
-    for (bool Found = Regex.Exec(std::move(Page)); Found; Found = Regex.ExecNext())
-        Rows.push_back({Regex.Match(1), Regex.Match(2), Regex.Match(3), Regex.Match(4)});
+    TRowExtractor::ForEachRow(Regex, std::move(Page), [&Rows](const TRegExpr& Match) {
+        Rows.push_back({Match.Match(1), Match.Match(2), Match.Match(3), Match.Match(4)});
+    });
     return Rows;
 }
 
 bool TBenchPages::JitActive() {
     TRegExpr Regex;
-    ConfigureLikeALookup(Regex);
-    Regex.Exec(Realistic());
+    TRowExtractor::Prepare(Regex);
+    Regex.Compile();
     return Regex.JitActive();
 }

@@ -1,13 +1,18 @@
-// Row extraction throughput on realistic, large and adversarial pages, beside
-// memchr over the same buffers for scale.
+// Row extraction throughput on realistic, large and adversarial pages, with
+// the row pattern as machine code ("jit") and on PCRE2's interpreter
+// ("interpreter", as on a system that forbids executable memory), beside memchr
+// over the same buffers and a plain PCRE2 loop for scale.
 //
 //   bench_extraction [benchmark options]
 //   bench_extraction --write-page FILE --write-large-page FILE
 //   bench_extraction --print-pattern      (the row pattern, for other tools)
 #include "BenchPages.h"
+#include "RSData/TRowExtractor.h"
+#include "TPlainPcre2Rows.h"
 #include "regex/TRegExpr.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -26,19 +31,21 @@ constexpr std::int64_t SizeMultiplier = 8;
 constexpr char AbsentByte = '\x01';
 
 // Extracts the rows of Page, each time with a new expression object as a lookup
-// does, or with one compiled beforehand when Compiled is given. The page is
-// copied outside the timing: a lookup hands its reply over without a copy.
+// does, or with one compiled beforehand when Compiled is given. Only the
+// extraction is timed (manual time): a lookup hands its reply over without a
+// copy, so the copy made here for each run is left out.
 void Extract(benchmark::State& State, const std::string& Page, TRegExpr* Compiled = nullptr) {
     // Kept beyond the benchmark, which reports it at the end of the run.
     static std::string EngineError;
     std::size_t Rows = 0;
     for (auto _ : State) {
-        State.PauseTiming();
         std::string Reply = Page;
-        State.ResumeTiming();
+        const auto Start = std::chrono::steady_clock::now();
         try {
             auto Found = Compiled ? TBenchPages::ExtractRows(*Compiled, std::move(Reply))
                                   : TBenchPages::ExtractRows(std::move(Reply));
+            State.SetIterationTime(
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
             Rows = Found.size();
             benchmark::DoNotOptimize(Found.data());
         } catch (const ERegExpr& Error) {
@@ -52,6 +59,23 @@ void Extract(benchmark::State& State, const std::string& Page, TRegExpr* Compile
     State.counters["page_bytes"] = static_cast<double>(Page.size());
 }
 
+// The same pages through PCRE2 alone: the row pattern compiled once with the
+// same options and JIT, matched in a loop that copies the four groups.
+void PlainPcre2(benchmark::State& State, const std::string& Page) {
+    TPlainPcre2Rows Plain;
+    std::size_t Rows = 0;
+    for (auto _ : State) {
+        const auto Start = std::chrono::steady_clock::now();
+        auto Found = Plain.Rows(Page);
+        State.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
+        Rows = Found.size();
+        benchmark::DoNotOptimize(Found.data());
+    }
+    State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Page.size()));
+    State.counters["rows"] = static_cast<double>(Rows);
+}
+
 void Memchr(benchmark::State& State, const std::string& Page) {
     // A byte buffer, not a C string: no terminator is looked for.
     for (auto _ : State)
@@ -60,48 +84,81 @@ void Memchr(benchmark::State& State, const std::string& Page) {
     State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Page.size()));
 }
 
-void BM_ExtractRealistic(benchmark::State& State) {
+// Each extraction benchmark runs with JIT allowed and forbidden.
+void BM_ExtractRealistic(benchmark::State& State, bool Jit) {
+    const TRegExpr::TJitScope Scope(Jit);
     Extract(State, TBenchPages::Realistic());
 }
-void BM_MatchRealistic(benchmark::State& State) {
+void BM_MatchRealistic(benchmark::State& State, bool Jit) {
+    const TRegExpr::TJitScope Scope(Jit);
     TRegExpr Compiled;
-    TBenchPages::ConfigureLikeALookup(Compiled);
-    Compiled.Exec("");
+    TRowExtractor::Prepare(Compiled);
+    Compiled.Compile();
     Extract(State, TBenchPages::Realistic(), &Compiled);
+}
+void BM_PlainPcre2Realistic(benchmark::State& State) {
+    PlainPcre2(State, TBenchPages::Realistic());
 }
 void BM_MemchrRealistic(benchmark::State& State) {
     Memchr(State, TBenchPages::Realistic());
 }
-void BM_ExtractLarge(benchmark::State& State) {
+void BM_ExtractLarge(benchmark::State& State, bool Jit) {
+    const TRegExpr::TJitScope Scope(Jit);
     Extract(State, TBenchPages::Large());
+}
+void BM_PlainPcre2Large(benchmark::State& State) {
+    PlainPcre2(State, TBenchPages::Large());
 }
 void BM_MemchrLarge(benchmark::State& State) {
     Memchr(State, TBenchPages::Large());
 }
 
-void BM_ExtractLongRun(benchmark::State& State) {
+void BM_ExtractLongRun(benchmark::State& State, bool Jit) {
+    const TRegExpr::TJitScope Scope(Jit);
     const std::string Page = TBenchPages::LongRun(static_cast<std::size_t>(State.range(0)));
     Extract(State, Page);
     State.SetComplexityN(State.range(0));
 }
 
-void BM_ExtractManyOpeners(benchmark::State& State) {
+void BM_ExtractManyOpeners(benchmark::State& State, bool Jit) {
+    const TRegExpr::TJitScope Scope(Jit);
     const std::string Page = TBenchPages::ManyOpeners(static_cast<std::size_t>(State.range(0)));
     Extract(State, Page);
     State.SetComplexityN(State.range(0));
 }
 
-BENCHMARK(BM_ExtractRealistic);
-BENCHMARK(BM_MatchRealistic);
+BENCHMARK_CAPTURE(BM_ExtractRealistic, jit, true)->UseManualTime();
+BENCHMARK_CAPTURE(BM_ExtractRealistic, interpreter, false)->UseManualTime();
+BENCHMARK_CAPTURE(BM_MatchRealistic, jit, true)->UseManualTime();
+BENCHMARK_CAPTURE(BM_MatchRealistic, interpreter, false)->UseManualTime();
+BENCHMARK(BM_PlainPcre2Realistic)->UseManualTime();
 BENCHMARK(BM_MemchrRealistic);
-BENCHMARK(BM_ExtractLarge)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ExtractLarge, jit, true)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK_CAPTURE(BM_ExtractLarge, interpreter, false)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
+BENCHMARK(BM_PlainPcre2Large)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_MemchrLarge)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ExtractLongRun)
+BENCHMARK_CAPTURE(BM_ExtractLongRun, jit, true)
+    ->UseManualTime()
     ->RangeMultiplier(SizeMultiplier)
     ->Range(LongRunMinBytes, LongRunMaxBytes)
     ->Unit(benchmark::kMicrosecond)
     ->Complexity(benchmark::oN);
-BENCHMARK(BM_ExtractManyOpeners)
+BENCHMARK_CAPTURE(BM_ExtractLongRun, interpreter, false)
+    ->UseManualTime()
+    ->RangeMultiplier(SizeMultiplier)
+    ->Range(LongRunMinBytes, LongRunMaxBytes)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(BM_ExtractManyOpeners, jit, true)
+    ->UseManualTime()
+    ->RangeMultiplier(SizeMultiplier / 2)
+    ->Range(OpenersMinBytes, OpenersMaxBytes)
+    ->Unit(benchmark::kMicrosecond)
+    ->Complexity();
+BENCHMARK_CAPTURE(BM_ExtractManyOpeners, interpreter, false)
+    ->UseManualTime()
     ->RangeMultiplier(SizeMultiplier / 2)
     ->Range(OpenersMinBytes, OpenersMaxBytes)
     ->Unit(benchmark::kMicrosecond)
@@ -144,7 +201,8 @@ int main(int argc, char** argv) {
     if (int Written = WritePages(argc, argv); Written >= 0)
         return Written;
     const bool Jit = TBenchPages::JitActive();
-    std::printf("PCRE2 JIT: %s\n", Jit ? "active" : "NOT active (interpreter)");
+    std::printf("PCRE2 JIT: %s (the \"interpreter\" runs forbid it)\n",
+                Jit ? "active" : "NOT active (interpreter)");
     std::fflush(stdout);
     benchmark::AddCustomContext("pcre2_jit", Jit ? "active" : "inactive");
     benchmark::Initialize(&argc, argv);

@@ -1,7 +1,8 @@
-// Reply text in, rows out: runs the row extraction exactly as THiscores does
-// (same engine, pattern and modifiers) and holds its rows against TRowScanner.
+// Reply text in, rows out: runs the row extraction THiscores runs, once with
+// the pattern as machine code and once on the interpreter, and holds the rows
+// of each against TRowScanner.
 
-#include "RSData/RSData.h"
+#include "RSData/TRowExtractor.h"
 #include "Require.h"
 #include "TRowScanner.h"
 #include "regex/TRegExpr.h"
@@ -55,29 +56,35 @@ bool SameRow(const TScannedRow& Left, const TScannedRow& Right) {
     return true;
 }
 
+std::vector<TScannedRow> ExtractedRows(const std::string& Reply, bool JitAllowed) {
+    const TRegExpr::TJitScope Jit(JitAllowed);
+    TRegExpr Regex;
+    TRowExtractor::Prepare(Regex);
+    std::vector<TScannedRow> Extracted;
+    std::size_t PreviousEnd = 0;
+    TRowExtractor::ForEachRow(Regex, Reply, [&](const TRegExpr& Match) {
+        Require(Match.SubExprMatchCount() == CellCount, "the pattern has one group per cell");
+        Extracted.push_back(CheckedRow(Match, Reply, PreviousEnd));
+        PreviousEnd = Extracted.back().Whole.Pos + Extracted.back().Whole.Len;
+    });
+    Require(Regex.InputString() == Reply, "the search keeps its input");
+    Require(JitAllowed || !Regex.JitActive(), "a forbidden JIT stays off");
+    return Extracted;
+}
+
+void RequireScannerRows(const std::vector<TScannedRow>& Extracted,
+                        const std::vector<TScannedRow>& Expected) {
+    Require(Extracted.size() == Expected.size(), "as many rows as the plain scanner finds");
+    for (std::size_t Index = 0; Index < Expected.size(); ++Index)
+        Require(SameRow(Extracted[Index], Expected[Index]), "the rows the plain scanner finds");
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     const std::string Reply(reinterpret_cast<const char*>(Data), Size);
-
-    TRegExpr Regex;
-    Regex.SetModifier('i', true);
-    Regex.SetModifier('m', true);
-    Regex.SetModifier('g', true);
-    Regex.SetExpression(THiscores::RowPattern);
-
-    std::vector<TScannedRow> Extracted;
-    std::size_t PreviousEnd = 0;
-    for (bool Found = Regex.Exec(Reply); Found; Found = Regex.ExecNext()) {
-        Require(Regex.SubExprMatchCount() == CellCount, "the pattern has one group per cell");
-        Extracted.push_back(CheckedRow(Regex, Reply, PreviousEnd));
-        PreviousEnd = Extracted.back().Whole.Pos + Extracted.back().Whole.Len;
-    }
-    Require(Regex.InputString() == Reply, "the search keeps its input");
-
     const std::vector<TScannedRow> Expected = TRowScanner::Scan(Reply);
-    Require(Extracted.size() == Expected.size(), "as many rows as the plain scanner finds");
-    for (std::size_t Index = 0; Index < Expected.size(); ++Index)
-        Require(SameRow(Extracted[Index], Expected[Index]), "the rows the plain scanner finds");
+    for (const bool JitAllowed : {true, false})
+        RequireScannerRows(ExtractedRows(Reply, JitAllowed), Expected);
     return 0;
 }

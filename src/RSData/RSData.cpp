@@ -1,5 +1,6 @@
 #include "RSData.h"
 
+#include "TRowExtractor.h"
 #include "dialogs/Dialogs.h"
 #include "net/TTcpClient.h"
 #include "regex/TRegExpr.h"
@@ -72,10 +73,9 @@ void THiscores::ReleaseEarlierResult() {
 }
 
 bool THiscores::FetchHiscores(const std::string& Username) {
-    Data.Count = 0;
     Data.Username = Username;
-    FIndex = 0;
     ReleaseEarlierResult();
+    CountRows();
 
     // Replacing the previous client closes its connection.
     FClient = std::make_unique<TTcpClient>(FEndpoint.Limits);
@@ -99,21 +99,20 @@ bool THiscores::FetchHiscores(const std::string& Username) {
 
 void THiscores::ExtractRows(std::string Reply) {
     FRegex = std::make_unique<TRegExpr>();
-    FRegex->SetModifier('i', true);
-    FRegex->SetModifier('m', true);
-    FRegex->SetModifier('g', true);
-    FRegex->SetExpression(RowPattern);
-    for (bool Found = FRegex->Exec(std::move(Reply)); Found; Found = FRegex->ExecNext())
-        AddRow(FRegex->Match(1), FRegex->Match(2), FRegex->Match(3), FRegex->Match(4));
+    TRowExtractor::Prepare(*FRegex);
+    TRowExtractor::ForEachRow(*FRegex, std::move(Reply), [this](const TRegExpr& Match) {
+        AddRow(Match.Match(1), Match.Match(2), Match.Match(3), Match.Match(4));
+    });
 }
 
 void THiscores::AddRow(std::string Skill, std::string Rank, std::string Level, std::string Exp) {
-    Data.Rows.resize(static_cast<std::size_t>(FIndex) + 1);
-    RawHSDat& Row = Data.Rows[static_cast<std::size_t>(FIndex)];
-    Row.Skill = std::move(Skill);
-    Row.Rank = std::move(Rank);
-    Row.Level = std::move(Level);
-    Row.Exp = std::move(Exp);
-    ++Data.Count;
-    ++FIndex;
+    Data.Rows.push_back({std::move(Skill), std::move(Rank), std::move(Level), std::move(Exp)});
+    CountRows();
+}
+
+// Rows is the one count of rows; Count is written from it after every change,
+// so the two never part. A reply under the size cap holds far fewer rows than
+// Count can hold.
+void THiscores::CountRows() {
+    Data.Count = static_cast<std::int32_t>(Data.Rows.size());
 }

@@ -20,7 +20,7 @@ struct RawHSDat {
     std::string Exp;
 };
 
-// The result of the latest lookup. After every lookup Count == Rows.size().
+// The result of the latest lookup. Count is Rows.size(), kept so by the lookup.
 struct HiscoreData {
     std::string Username; // as passed to the lookup, not encoded
     std::vector<RawHSDat> Rows;
@@ -82,10 +82,10 @@ private:
     void ReleaseEarlierResult();
     void ExtractRows(std::string Reply);
     void AddRow(std::string Skill, std::string Rank, std::string Level, std::string Exp);
+    void CountRows();
 
     THiscoresEndpoint FEndpoint;
     std::unique_ptr<TTcpClient> FClient;
     std::unique_ptr<TRegExpr> FRegex;
-    std::int32_t FIndex = 0;
     std::string FURL;
 };

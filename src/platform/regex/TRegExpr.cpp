@@ -2,6 +2,7 @@
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,8 @@ constexpr std::size_t CompiledCacheEntries = 8;
 // PCRE2's default of ten million steps ends a linear search of a few megabytes;
 // the caller bounds the text instead, so the step count is left unbounded.
 constexpr uint32_t MatchStepLimit = UINT32_MAX;
+
+std::atomic<bool> JitAllowedNow{true};
 
 unsigned ModifierBit(char Letter) {
     const char* Found = std::strchr(ModifierLetters, Letter);
@@ -59,7 +62,8 @@ struct TCompiledCode {
     ~TCompiledCode() { pcre2_code_free(Code); }
 };
 
-std::shared_ptr<const TCompiledCode> CompileCode(const std::string& Expression, uint32_t Options) {
+std::shared_ptr<const TCompiledCode> CompileCode(const std::string& Expression, uint32_t Options,
+                                                 bool JitAllowed) {
     auto Compiled = std::make_shared<TCompiledCode>();
     int ErrorCode = 0;
     PCRE2_SIZE ErrorOffset = 0;
@@ -68,6 +72,8 @@ std::shared_ptr<const TCompiledCode> CompileCode(const std::string& Expression, 
     if (!Compiled->Code)
         throw ERegExpr("TRegExpr: " + EngineMessage(ErrorCode) + " at offset " +
                        std::to_string(ErrorOffset) + " of the expression");
+    if (!JitAllowed)
+        return Compiled;
     const int JitResult = pcre2_jit_compile(Compiled->Code, PCRE2_JIT_COMPLETE);
     Compiled->Jit = JitResult == 0;
     if (!Compiled->Jit)
@@ -81,16 +87,20 @@ std::shared_ptr<const TCompiledCode> CachedCode(const std::string& Expression, u
     struct TEntry {
         std::string Expression;
         uint32_t Options;
+        bool JitAllowed;
         std::shared_ptr<const TCompiledCode> Compiled;
     };
+    const bool JitAllowed = JitAllowedNow;
     static std::mutex Lock;
     static std::deque<TEntry> Entries; // most recently used first
     std::lock_guard Guard(Lock);
     auto Found = std::find_if(Entries.begin(), Entries.end(), [&](const TEntry& Entry) {
-        return Entry.Options == Options && Entry.Expression == Expression;
+        return Entry.Options == Options && Entry.JitAllowed == JitAllowed &&
+               Entry.Expression == Expression;
     });
     if (Found == Entries.end()) {
-        Entries.push_front({Expression, Options, CompileCode(Expression, Options)});
+        Entries.push_front(
+            {Expression, Options, JitAllowed, CompileCode(Expression, Options, JitAllowed)});
         if (Entries.size() > CompiledCacheEntries)
             Entries.pop_back();
     } else if (Found != Entries.begin()) {
@@ -108,6 +118,18 @@ struct TRegExpr::TEngine {
     pcre2_match_data* MatchData = nullptr;
     pcre2_match_context* MatchContext = nullptr;
     pcre2_jit_stack* JitStack = nullptr;
+    // Where the match data keeps its offsets, and how many pairs: fixed for
+    // the life of the match data, and read for every group of every match.
+    const PCRE2_SIZE* Ovector = nullptr;
+    uint32_t OvectorPairs = 0;
+
+    // The offsets of Group in the latest match, or null when it has none.
+    const PCRE2_SIZE* Pair(int Group) const {
+        if (Group < 0 || static_cast<uint32_t>(Group) >= OvectorPairs)
+            return nullptr;
+        const PCRE2_SIZE* Found = Ovector + 2 * static_cast<std::size_t>(Group);
+        return Found[0] == PCRE2_UNSET ? nullptr : Found;
+    }
 
     ~TEngine() {
         pcre2_match_data_free(MatchData);
@@ -115,6 +137,14 @@ struct TRegExpr::TEngine {
         pcre2_jit_stack_free(JitStack);
     }
 };
+
+void TRegExpr::SetJitAllowed(bool Allowed) {
+    JitAllowedNow = Allowed;
+}
+
+bool TRegExpr::JitAllowed() {
+    return JitAllowedNow;
+}
 
 TRegExpr::TRegExpr() : FModifiers(DefaultModifiers) {}
 
@@ -141,6 +171,8 @@ void TRegExpr::SetExpression(std::string Expression) {
 }
 
 void TRegExpr::Compile() {
+    if (FEngine)
+        return;
     uint32_t Options = 0;
     if (Modifier('i'))
         Options |= PCRE2_CASELESS;
@@ -162,12 +194,15 @@ void TRegExpr::Compile() {
     if (!Engine->MatchData || !Engine->MatchContext)
         throw std::bad_alloc();
     pcre2_set_match_limit(Engine->MatchContext, MatchStepLimit);
+    Engine->Ovector = pcre2_get_ovector_pointer(Engine->MatchData);
+    Engine->OvectorPairs = pcre2_get_ovector_count(Engine->MatchData);
     FEngine = std::move(Engine);
 }
 
-int TRegExpr::RunMatch(std::size_t Offset) {
+int TRegExpr::RunMatch(std::size_t Offset, bool Anchored) {
     return pcre2_match(FEngine->Compiled->Code, reinterpret_cast<PCRE2_SPTR>(FInput.data()),
-                       FInput.size(), Offset, 0, FEngine->MatchData, FEngine->MatchContext);
+                       FInput.size(), Offset, Anchored ? PCRE2_ANCHORED : 0, FEngine->MatchData,
+                       FEngine->MatchContext);
 }
 
 // Most searches fit the small stack that machine code gets by default; one that
@@ -179,16 +214,15 @@ void TRegExpr::GrowJitStack() {
     pcre2_jit_stack_assign(FEngine->MatchContext, nullptr, FEngine->JitStack);
 }
 
-bool TRegExpr::SearchFrom(std::size_t Offset) {
+bool TRegExpr::SearchFrom(std::size_t Offset, bool Anchored) {
     FHasMatch = false;
-    if (!FEngine)
-        Compile();
+    Compile();
     if (Offset > FInput.size())
         return false;
-    int Result = RunMatch(Offset);
+    int Result = RunMatch(Offset, Anchored);
     if (Result == PCRE2_ERROR_JIT_STACKLIMIT && !FEngine->JitStack) {
         GrowJitStack();
-        Result = RunMatch(Offset);
+        Result = RunMatch(Offset, Anchored);
     }
     if (Result == PCRE2_ERROR_NOMATCH)
         return false;
@@ -199,43 +233,39 @@ bool TRegExpr::SearchFrom(std::size_t Offset) {
 }
 
 bool TRegExpr::Exec(std::string InputString) {
+    SetInputString(std::move(InputString));
+    return SearchFrom(0, false);
+}
+
+void TRegExpr::SetInputString(std::string InputString) {
     FInput = std::move(InputString);
-    return SearchFrom(0);
+    FHasMatch = false;
+}
+
+bool TRegExpr::ExecPos(std::size_t Offset, bool TryOnce) {
+    return SearchFrom(Offset, TryOnce);
 }
 
 bool TRegExpr::ExecNext() {
     if (!FHasMatch)
         throw ERegExpr("TRegExpr: ExecNext without a latest match");
     std::size_t End = static_cast<std::size_t>(MatchPos(0) + MatchLen(0));
-    return SearchFrom(MatchLen(0) == 0 ? End + 1 : End);
+    return SearchFrom(MatchLen(0) == 0 ? End + 1 : End, false);
 }
 
 std::ptrdiff_t TRegExpr::MatchPos(int Group) const {
-    if (!FHasMatch || Group < 0 ||
-        static_cast<uint32_t>(Group) >= pcre2_get_ovector_count(FEngine->MatchData))
-        return -1;
-    const PCRE2_SIZE* Pair =
-        pcre2_get_ovector_pointer(FEngine->MatchData) + 2 * static_cast<std::size_t>(Group);
-    if (Pair[0] == PCRE2_UNSET)
-        return -1;
-    return static_cast<std::ptrdiff_t>(Pair[0]);
+    const PCRE2_SIZE* Pair = FHasMatch ? FEngine->Pair(Group) : nullptr;
+    return Pair ? static_cast<std::ptrdiff_t>(Pair[0]) : -1;
 }
 
 std::ptrdiff_t TRegExpr::MatchLen(int Group) const {
-    std::ptrdiff_t Start = MatchPos(Group);
-    if (Start < 0)
-        return -1;
-    const PCRE2_SIZE* Pair =
-        pcre2_get_ovector_pointer(FEngine->MatchData) + 2 * static_cast<std::size_t>(Group);
-    return static_cast<std::ptrdiff_t>(Pair[1]) - Start;
+    const PCRE2_SIZE* Pair = FHasMatch ? FEngine->Pair(Group) : nullptr;
+    return Pair ? static_cast<std::ptrdiff_t>(Pair[1] - Pair[0]) : -1;
 }
 
 std::string TRegExpr::Match(int Group) const {
-    std::ptrdiff_t Start = MatchPos(Group);
-    if (Start < 0)
-        return {};
-    return FInput.substr(static_cast<std::size_t>(Start),
-                         static_cast<std::size_t>(MatchLen(Group)));
+    const PCRE2_SIZE* Pair = FHasMatch ? FEngine->Pair(Group) : nullptr;
+    return Pair ? FInput.substr(Pair[0], Pair[1] - Pair[0]) : std::string();
 }
 
 int TRegExpr::SubExprMatchCount() const {

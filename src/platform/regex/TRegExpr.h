@@ -29,6 +29,25 @@ public:
 // with the modifiers then in force.
 class TRegExpr {
 public:
+    // Whether expressions compiled from now on may become machine code (PCRE2's
+    // JIT); allowed by default. Forbidding it stands for a hardened system that
+    // refuses executable memory, so the interpreter's behaviour can be tested
+    // and measured on any machine. Objects compiled before keep what they have.
+    static void SetJitAllowed(bool Allowed);
+    static bool JitAllowed();
+
+    // Sets the JIT permission for its own lifetime, then restores the old one.
+    class TJitScope {
+    public:
+        explicit TJitScope(bool Allowed) : FWas(JitAllowed()) { SetJitAllowed(Allowed); }
+        ~TJitScope() { SetJitAllowed(FWas); }
+        TJitScope(const TJitScope&) = delete;
+        TJitScope& operator=(const TJitScope&) = delete;
+
+    private:
+        bool FWas;
+    };
+
     TRegExpr();
     ~TRegExpr();
     TRegExpr(const TRegExpr&) = delete;
@@ -41,8 +60,18 @@ public:
     void SetExpression(std::string Expression);
     const std::string& Expression() const { return FExpression; }
 
+    // Compiles the expression now unless it is compiled already (a search
+    // does so itself); throws ERegExpr for an invalid expression.
+    void Compile();
+
     // Searches InputString from its first character.
     bool Exec(std::string InputString);
+    // Sets the text of later searches and discards the latest match.
+    void SetInputString(std::string InputString);
+    // Searches InputString from Offset. With TryOnce the match must begin at
+    // Offset itself; such a search runs on the interpreter even where machine
+    // code is active (PCRE2 anchors only there at search time).
+    bool ExecPos(std::size_t Offset, bool TryOnce = false);
     // Searches again from the end of the latest match (one character further
     // after an empty match). Throws ERegExpr when there is no latest match.
     bool ExecNext();
@@ -58,15 +87,14 @@ public:
     int SubExprMatchCount() const;
 
     const std::string& InputString() const { return FInput; }
-    // True when the expression was compiled to machine code (false before the
-    // first search, or where the machine lacks JIT support).
+    // True when the expression was compiled to machine code (false before it is
+    // compiled, where the machine lacks JIT support, or where JIT is forbidden).
     bool JitActive() const { return FJitActive; }
 
 private:
     struct TEngine;
-    void Compile();
-    bool SearchFrom(std::size_t Offset);
-    int RunMatch(std::size_t Offset);
+    bool SearchFrom(std::size_t Offset, bool Anchored);
+    int RunMatch(std::size_t Offset, bool Anchored);
     void GrowJitStack();
 
     std::string FExpression;
