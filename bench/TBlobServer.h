@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/TLoopbackSocket.h"
+
 #include <string>
 #include <thread>
 
@@ -12,14 +14,13 @@ public:
     TBlobServer(const TBlobServer&) = delete;
     TBlobServer& operator=(const TBlobServer&) = delete;
 
-    unsigned short Port() const { return FPort; }
+    unsigned short Port() const { return FListen.Port(); }
 
 private:
     void Serve();
     void Answer(int Socket);
 
     std::string FReply;
-    int FListenSocket = -1;
-    unsigned short FPort = 0;
-    std::thread FThread;
+    TLoopbackSocket FListen;
+    std::thread FThread; // last: it serves FReply on FListen
 };

@@ -22,4 +22,6 @@ struct TFuzzLimits {
     static constexpr std::chrono::microseconds PieceGap{100};
     // The count of open sockets is compared with the first run's after this many runs.
     static constexpr unsigned DescriptorCheckInterval = 1000;
+    // Accept queue of the loopback listener: one client at a time connects.
+    static constexpr int ListenBacklog = 16;
 };

@@ -5,8 +5,8 @@
 #include "FuzzLimits.h"
 #include "RSData/RSData.h"
 #include "Require.h"
-#include "TLoopbackListener.h"
 #include "net/TTcpClient.h"
+#include "support/TLoopbackSocket.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -144,7 +144,7 @@ void CheckSocketsEveryInterval() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
-    static TLoopbackListener Listener;
+    static const TLoopbackSocket Listener(TFuzzLimits::ListenBacklog);
     CheckSocketsEveryInterval();
     if (Size > TFuzzLimits::MaxPayloadBytes)
         return 0;
@@ -152,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
     TTcpClient Client(ClientLimits(Case.ReplyLimit));
     Client.SetRemoteHost("127.0.0.1");
-    Client.SetRemotePort(Listener.Port());
+    Client.SetRemotePort(Listener.PortText());
     Client.Connect();
     Require(Client.Connected(), "the client connects to the loopback listener");
     const int Server = Listener.Accept(TFuzzLimits::ConnectTimeout);

@@ -1,4 +1,5 @@
 #include "RSData/RSData.h"
+#include "regex/TRegExpr.h"
 #include "support/HiscorePages.h"
 #include "support/OpenDescriptors.h"
 #include "support/TCaseName.h"
@@ -12,6 +13,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -208,7 +210,9 @@ TEST(THiscoresLookups, FailedLookupLeavesNoRowsOfTheEarlierOne) {
     ASSERT_TRUE(Hiscores->FetchHiscores("First"));
     ExpectRows(Hiscores->Data, {Weaving, Pottery});
 
-    Server.reset(); // its port now refuses connections
+    const std::string Port = Server->Port();
+    Server.reset();
+    const TRefusedPort Refused(Port); // holds the port, so it keeps refusing
     EXPECT_FALSE(Hiscores->FetchHiscores("Second"));
     EXPECT_EQ(Hiscores->Data.Username, "Second");
     ExpectRows(Hiscores->Data, {});
@@ -239,69 +243,84 @@ struct TExtractionCase {
     std::vector<RawHSDat> Expected;
 };
 
-class THiscoresExtraction : public testing::TestWithParam<TExtractionCase> {};
+// Each case runs with the pattern as machine code and on the interpreter (as on
+// a system that forbids executable memory): both must find the same rows.
+class THiscoresExtraction : public testing::TestWithParam<std::tuple<TExtractionCase, bool>> {};
 
 TEST_P(THiscoresExtraction, FindsExactlyTheRowsThatFitThePattern) {
-    TScriptedServer Server(Page(GetParam().Rows));
+    const auto& [Case, Jit] = GetParam();
+    const TRegExpr::TJitScope Engine(Jit);
+    TScriptedServer Server(Page(Case.Rows));
     auto Hiscores = MakeHiscores(Server.Endpoint());
     EXPECT_TRUE(Hiscores->FetchHiscores("Fenlow"));
-    ExpectRows(Hiscores->Data, GetParam().Expected);
+    ExpectRows(Hiscores->Data, Case.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Fixtures, THiscoresExtraction,
-    testing::Values(
-        TExtractionCase{"RowsInPageOrder",
-                        RowHtml(Weaving) + RowHtml(Pottery) + RowHtml(Joinery),
-                        {Weaving, Pottery, Joinery}},
-        TExtractionCase{"PageWithoutRows", "<tr><td>Player not found</td></tr>", {}},
-        TExtractionCase{"UpperCaseTagsKeepCapturedCase",
-                        "<TR><TD><A HREF=\"x\">MiXeD</A></TD> <TD ALIGN=\"RIGHT\">Rk</TD> "
-                        "<TD ALIGN=\"RIGHT\">Lv</TD> <TD Align=\"Right\">Xp</Td></TR>",
-                        {{"MiXeD", "Rk", "Lv", "Xp"}}},
-        TExtractionCase{"TwoBlanksBetweenCellsSkipped",
-                        RowHtml(Weaving) + RowHtml(Pottery, "  ") + RowHtml(Joinery),
-                        {Weaving, Joinery}},
-        TExtractionCase{"TabBetweenCellsSkipped",
-                        RowHtml(Weaving) + RowHtml(Pottery, "\t") + RowHtml(Joinery),
-                        {Weaving, Joinery}},
-        TExtractionCase{"LineBreakBetweenCellsSkipped",
-                        RowHtml(Weaving) + RowHtml(Pottery, "\n") + RowHtml(Joinery, "\r\n"),
-                        {Weaving}},
-        TExtractionCase{
-            "NoBlankBetweenCellsSkipped", RowHtml(Weaving, "") + RowHtml(Pottery), {Pottery}},
-        TExtractionCase{"EmptyCellSkipped",
-                        RowHtml(Weaving) + RowHtml({"Pottery", "2,048", "", "1"}) +
-                            RowHtml({"", "1", "2", "3"}) + RowHtml(Joinery),
-                        {Weaving, Joinery}},
-        TExtractionCase{"MarkupInCellSkipped",
-                        RowHtml(Weaving) + RowHtml({"Pottery", "<b>2,048</b>", "98", "1"}) +
-                            RowHtml({"<span>Tanning</span>", "1", "2", "3"}) + RowHtml(Joinery),
-                        {Weaving, Joinery}},
-        TExtractionCase{"OtherAttributeTextSkipped",
-                        RowHtml(Weaving) +
-                            "<tr><td><a href=\"x\">Pottery</a></td> <td align=\"left\">1</td> "
-                            "<td align=\"right\">2</td> <td align=\"right\">3</td></tr>" +
-                            "<tr><td><a href=\"x\">Tanning</a></td> <td align='right'>1</td> "
-                            "<td align='right'>2</td> <td align='right'>3</td></tr>" +
-                            RowHtml(Joinery),
-                        {Weaving, Joinery}},
-        TExtractionCase{"BlanksLineBreaksAndSeparatorsKept",
-                        RowHtml({" Hit points ", "  12,345", "9\n9", "1\r\n234,567 "}),
-                        {{" Hit points ", "  12,345", "9\n9", "1\r\n234,567 "}}},
-        TExtractionCase{
-            "SameRowTwiceGivesTwoRows", RowHtml(Weaving) + RowHtml(Weaving), {Weaving, Weaving}},
-        TExtractionCase{"NextMatchStartsRightAfterThePrevious",
-                        "<tr><td>" + RowTail(Weaving) + RowTail(Pottery) + RowTail(Joinery),
-                        {Weaving, Pottery, Joinery}},
-        TExtractionCase{"MatchNeverStartsInsideAnEarlierMatch",
-                        RowHtml({"x\">y", "1", "2", "3"}),
-                        {{"x\">y", "1", "2", "3"}}},
-        TExtractionCase{"NulBytesAreData",
-                        std::string("<!--\0-->", 8) +
-                            RowHtml({std::string("Att\0ack", 7), "1", std::string("9\0", 2), "3"}),
-                        {{std::string("Att\0ack", 7), "1", std::string("9\0", 2), "3"}}}),
-    TCaseName());
+    testing::Combine(
+        testing::Values(
+            TExtractionCase{"RowsInPageOrder",
+                            RowHtml(Weaving) + RowHtml(Pottery) + RowHtml(Joinery),
+                            {Weaving, Pottery, Joinery}},
+            TExtractionCase{"PageWithoutRows", "<tr><td>Player not found</td></tr>", {}},
+            TExtractionCase{"UpperCaseTagsKeepCapturedCase",
+                            "<TR><TD><A HREF=\"x\">MiXeD</A></TD> <TD ALIGN=\"RIGHT\">Rk</TD> "
+                            "<TD ALIGN=\"RIGHT\">Lv</TD> <TD Align=\"Right\">Xp</Td></TR>",
+                            {{"MiXeD", "Rk", "Lv", "Xp"}}},
+            TExtractionCase{"TwoBlanksBetweenCellsSkipped",
+                            RowHtml(Weaving) + RowHtml(Pottery, "  ") + RowHtml(Joinery),
+                            {Weaving, Joinery}},
+            TExtractionCase{"TabBetweenCellsSkipped",
+                            RowHtml(Weaving) + RowHtml(Pottery, "\t") + RowHtml(Joinery),
+                            {Weaving, Joinery}},
+            TExtractionCase{"LineBreakBetweenCellsSkipped",
+                            RowHtml(Weaving) + RowHtml(Pottery, "\n") + RowHtml(Joinery, "\r\n"),
+                            {Weaving}},
+            TExtractionCase{
+                "NoBlankBetweenCellsSkipped", RowHtml(Weaving, "") + RowHtml(Pottery), {Pottery}},
+            TExtractionCase{"EmptyCellSkipped",
+                            RowHtml(Weaving) + RowHtml({"Pottery", "2,048", "", "1"}) +
+                                RowHtml({"", "1", "2", "3"}) + RowHtml(Joinery),
+                            {Weaving, Joinery}},
+            TExtractionCase{"MarkupInCellSkipped",
+                            RowHtml(Weaving) + RowHtml({"Pottery", "<b>2,048</b>", "98", "1"}) +
+                                RowHtml({"<span>Tanning</span>", "1", "2", "3"}) + RowHtml(Joinery),
+                            {Weaving, Joinery}},
+            TExtractionCase{"OtherAttributeTextSkipped",
+                            RowHtml(Weaving) +
+                                "<tr><td><a href=\"x\">Pottery</a></td> <td align=\"left\">1</td> "
+                                "<td align=\"right\">2</td> <td align=\"right\">3</td></tr>" +
+                                "<tr><td><a href=\"x\">Tanning</a></td> <td align='right'>1</td> "
+                                "<td align='right'>2</td> <td align='right'>3</td></tr>" +
+                                RowHtml(Joinery),
+                            {Weaving, Joinery}},
+            TExtractionCase{"BlanksLineBreaksAndSeparatorsKept",
+                            RowHtml({" Hit points ", "  12,345", "9\n9", "1\r\n234,567 "}),
+                            {{" Hit points ", "  12,345", "9\n9", "1\r\n234,567 "}}},
+            TExtractionCase{"SameRowTwiceGivesTwoRows",
+                            RowHtml(Weaving) + RowHtml(Weaving),
+                            {Weaving, Weaving}},
+            TExtractionCase{"NextMatchStartsRightAfterThePrevious",
+                            "<tr><td>" + RowTail(Weaving) + RowTail(Pottery) + RowTail(Joinery),
+                            {Weaving, Pottery, Joinery}},
+            TExtractionCase{"MatchNeverStartsInsideAnEarlierMatch",
+                            RowHtml({"x\">y", "1", "2", "3"}),
+                            {{"x\">y", "1", "2", "3"}}},
+            TExtractionCase{"NulBytesAreData",
+                            std::string("<!--\0-->", 8) + RowHtml({std::string("Att\0ack", 7), "1",
+                                                                   std::string("9\0", 2), "3"}),
+                            {{std::string("Att\0ack", 7), "1", std::string("9\0", 2), "3"}}},
+            TExtractionCase{"OpenersBeforeTheLinkTextBelongToIt",
+                            "<td>\">\">\">" + RowTail(Weaving).substr(2),
+                            {{"\">\">" + Weaving.Skill, Weaving.Rank, Weaving.Level, Weaving.Exp}}},
+            TExtractionCase{"RowStartsInsideAFailedOne",
+                            "\">a</a></td> <td align=\"right\">" + RowTail(Weaving),
+                            {{"\">" + Weaving.Skill, Weaving.Rank, Weaving.Level, Weaving.Exp}}},
+            TExtractionCase{
+                "OpenerRightBeforeALessThanIsNoRow", "\"><b>" + RowTail(Pottery), {Pottery}}),
+        testing::Bool()),
+    TCaseAndEngineName());
 
 // ---- HiscoresURL ------------------------------------------------------------
 
@@ -312,24 +331,36 @@ TEST(THiscoresURL, NewComponentHoldsNothing) {
     ExpectRows(Hiscores.Data, {});
 }
 
-TEST(THiscoresURL, EmptyValueKeepsTheOldOneAndShowsTheMessageOnce) {
+struct TURLCase {
+    const char* Label;
+    std::string Value;
+    std::string Stored;
+    std::vector<std::string> Messages;
+};
+
+class THiscoresURLSetter : public testing::TestWithParam<TURLCase> {};
+
+TEST_P(THiscoresURLSetter, StoresANonEmptyValueAndRefusesAnEmptyOneWithAMessage) {
     THiscores Hiscores;
     Hiscores.SetHiscoresURL("/old?user=");
     TMessageRecorder Recorder;
-    Hiscores.SetHiscoresURL("");
-    EXPECT_EQ(Hiscores.HiscoresURL(), "/old?user=");
-    EXPECT_EQ(Recorder.Messages(),
-              std::vector<std::string>{"Hiscores URL must be a valid string!"});
+    Hiscores.SetHiscoresURL(GetParam().Value);
+    EXPECT_EQ(Hiscores.HiscoresURL(), GetParam().Stored);
+    EXPECT_EQ(Recorder.Messages(), GetParam().Messages);
 }
 
-TEST(THiscoresURL, OneCharacterValueIsStoredSilently) {
-    THiscores Hiscores;
-    Hiscores.SetHiscoresURL("/old?user=");
-    TMessageRecorder Recorder;
-    Hiscores.SetHiscoresURL("/");
-    EXPECT_EQ(Hiscores.HiscoresURL(), "/");
-    EXPECT_TRUE(Recorder.Messages().empty());
-}
+INSTANTIATE_TEST_SUITE_P(Values, THiscoresURLSetter,
+                         testing::Values(TURLCase{"EmptyValueKeepsTheOldOneAndShowsTheMessageOnce",
+                                                  "",
+                                                  "/old?user=",
+                                                  {"Hiscores URL must be a valid string!"}},
+                                         TURLCase{
+                                             "OneCharacterValueIsStoredSilently", "/", "/", {}},
+                                         TURLCase{"NewPathIsStoredSilently",
+                                                  "/hiscores/personal?player=",
+                                                  "/hiscores/personal?player=",
+                                                  {}}),
+                         TCaseName());
 
 // ---- Resources --------------------------------------------------------------
 

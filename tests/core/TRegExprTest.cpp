@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <pcre2.h>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -33,6 +34,10 @@ std::string PcreMessage(int ErrorCode) {
 void PrintTo(const TFound& Found, std::ostream* Out) {
     *Out << "{" << Found.Pos << ", " << testing::PrintToString(Found.Text) << "}";
 }
+
+// The two ways an expression runs: as machine code, and on PCRE2's interpreter
+// as on a system that forbids executable memory. Table tests run in both.
+const auto EngineModes = testing::Values(true, false);
 
 } // namespace
 
@@ -72,10 +77,11 @@ struct TModifierCase {
     std::string Match; // whole match, when Matches
 };
 
-class TRegExprModifierEffect : public testing::TestWithParam<TModifierCase> {};
+class TRegExprModifierEffect : public testing::TestWithParam<std::tuple<TModifierCase, bool>> {};
 
 TEST_P(TRegExprModifierEffect, ChangesWhatTheExpressionMatches) {
-    const TModifierCase& Case = GetParam();
+    const auto& [Case, Jit] = GetParam();
+    const TRegExpr::TJitScope Engine(Jit);
     TRegExpr Regex;
     Regex.SetModifier(Case.Letter, Case.On);
     Regex.SetExpression(Case.Expression);
@@ -87,22 +93,24 @@ TEST_P(TRegExprModifierEffect, ChangesWhatTheExpressionMatches) {
 
 INSTANTIATE_TEST_SUITE_P(
     Effects, TRegExprModifierEffect,
-    testing::Values(
-        TModifierCase{"CaseSensitiveByDefault", 'i', false, "abc", "xABCx", false, ""},
-        TModifierCase{"CaseInsensitiveWithI", 'i', true, "abc", "xABCx", true, "ABC"},
-        TModifierCase{"GreedyWithG", 'g', true, "a+", "aaa", true, "aaa"},
-        TModifierCase{"LazyWithoutG", 'g', false, "a+", "aaa", true, "a"},
-        TModifierCase{"QuestionMarkGreedyWithoutG", 'g', false, "a+?", "aaa", true, "aaa"},
-        TModifierCase{"DotMatchesLineBreakWithS", 's', true, "a.b", "a\nb", true, "a\nb"},
-        TModifierCase{"DotStopsAtLineBreakWithoutS", 's', false, "a.b", "a\nb", false, ""},
-        TModifierCase{"CaretOnlyAtStartWithoutM", 'm', false, "^b", "a\nb", false, ""},
-        TModifierCase{"CaretAfterLineBreakWithM", 'm', true, "^b", "a\nb", true, "b"},
-        TModifierCase{"DollarBeforeLineBreakWithM", 'm', true, "a$", "a\nb", true, "a"},
-        TModifierCase{"BlanksLiteralWithoutX", 'x', false, "a b", "ab a b", true, "a b"},
-        TModifierCase{"BlanksIgnoredWithX", 'x', true, "a b", "a b ab", true, "ab"},
-        TModifierCase{"CommentIgnoredWithX", 'x', true, "a#note\nb", "ab", true, "ab"},
-        TModifierCase{"RangeUnaffectedByR", 'r', false, "[a-c]+", "xabcx", true, "abc"}),
-    TCaseName());
+    testing::Combine(
+        testing::Values(
+            TModifierCase{"CaseSensitiveByDefault", 'i', false, "abc", "xABCx", false, ""},
+            TModifierCase{"CaseInsensitiveWithI", 'i', true, "abc", "xABCx", true, "ABC"},
+            TModifierCase{"GreedyWithG", 'g', true, "a+", "aaa", true, "aaa"},
+            TModifierCase{"LazyWithoutG", 'g', false, "a+", "aaa", true, "a"},
+            TModifierCase{"QuestionMarkGreedyWithoutG", 'g', false, "a+?", "aaa", true, "aaa"},
+            TModifierCase{"DotMatchesLineBreakWithS", 's', true, "a.b", "a\nb", true, "a\nb"},
+            TModifierCase{"DotStopsAtLineBreakWithoutS", 's', false, "a.b", "a\nb", false, ""},
+            TModifierCase{"CaretOnlyAtStartWithoutM", 'm', false, "^b", "a\nb", false, ""},
+            TModifierCase{"CaretAfterLineBreakWithM", 'm', true, "^b", "a\nb", true, "b"},
+            TModifierCase{"DollarBeforeLineBreakWithM", 'm', true, "a$", "a\nb", true, "a"},
+            TModifierCase{"BlanksLiteralWithoutX", 'x', false, "a b", "ab a b", true, "a b"},
+            TModifierCase{"BlanksIgnoredWithX", 'x', true, "a b", "a b ab", true, "ab"},
+            TModifierCase{"CommentIgnoredWithX", 'x', true, "a#note\nb", "ab", true, "ab"},
+            TModifierCase{"RangeUnaffectedByR", 'r', false, "[a-c]+", "xabcx", true, "abc"}),
+        EngineModes),
+    TCaseAndEngineName());
 
 TEST(TRegExprModifiers, UnknownLetterThrows) {
     TRegExpr Regex;
@@ -118,45 +126,55 @@ TEST(TRegExprModifiers, ApplyAsTheyStandAtTheFirstSearch) {
     EXPECT_TRUE(Regex.Exec("ABC"));
 }
 
-TEST(TRegExprModifiers, ChangingOneAfterASearchRecompiles) {
-    TRegExpr Regex;
-    Regex.SetExpression("abc");
-    EXPECT_FALSE(Regex.Exec("ABC"));
-    Regex.SetModifier('i', true);
-    EXPECT_TRUE(Regex.Exec("ABC"));
-    Regex.SetModifier('i', false);
-    EXPECT_FALSE(Regex.Exec("ABC"));
-}
+// What happens to an object that has searched already when one of its
+// settings changes: the latest match is gone, and the next search compiles
+// with the new settings.
+struct TChangeCase {
+    const char* Label;
+    void (*Change)(TRegExpr& Regex);
+    std::string Input; // searched after the change
+    bool MatchesAfter;
+};
 
-TEST(TRegExprModifiers, ChangingOneDiscardsTheLatestMatch) {
+class TRegExprChange : public testing::TestWithParam<TChangeCase> {};
+
+TEST_P(TRegExprChange, DiscardsTheLatestMatchAndAppliesToTheNextSearch) {
     TRegExpr Regex;
-    Regex.SetExpression("(a)");
-    ASSERT_TRUE(Regex.Exec("a"));
-    Regex.SetModifier('i', true);
+    Regex.SetExpression("(abc)");
+    ASSERT_TRUE(Regex.Exec("abc"));
+    GetParam().Change(Regex);
     EXPECT_EQ(Regex.Match(1), "");
     EXPECT_EQ(Regex.MatchPos(0), -1);
     EXPECT_THROW(Regex.ExecNext(), ERegExpr);
+    EXPECT_EQ(Regex.Exec(GetParam().Input), GetParam().MatchesAfter);
 }
 
-TEST(TRegExprSearch, ChangingTheExpressionDiscardsTheLatestMatch) {
+INSTANTIATE_TEST_SUITE_P(
+    Settings, TRegExprChange,
+    testing::Values(TChangeCase{"ModifierOn", [](TRegExpr& Regex) { Regex.SetModifier('i', true); },
+                                "ABC", true},
+                    TChangeCase{"ModifierOnAndOffAgain",
+                                [](TRegExpr& Regex) {
+                                    Regex.SetModifier('i', true);
+                                    Regex.SetModifier('i', false);
+                                },
+                                "ABC", false},
+                    TChangeCase{"NewExpression",
+                                [](TRegExpr& Regex) { Regex.SetExpression("(z)"); }, "abc", false},
+                    TChangeCase{"NewExpressionThatMatches",
+                                [](TRegExpr& Regex) { Regex.SetExpression("(b)"); }, "abc", true},
+                    TChangeCase{"NewInputString",
+                                [](TRegExpr& Regex) { Regex.SetInputString("xyz"); }, "abc", true}),
+    TCaseName());
+
+TEST(TRegExprExpression, ReadsBackAsSet) {
     TRegExpr Regex;
-    Regex.SetExpression("(a)");
-    ASSERT_TRUE(Regex.Exec("a"));
-    Regex.SetExpression("(b)");
-    EXPECT_EQ(Regex.Match(1), "");
-    EXPECT_THROW(Regex.ExecNext(), ERegExpr);
+    Regex.SetExpression("a");
+    Regex.SetExpression("z");
+    EXPECT_EQ(Regex.Expression(), "z");
 }
 
 // ---- Searching --------------------------------------------------------------
-
-TEST(TRegExprSearch, ChangingTheExpressionRecompiles) {
-    TRegExpr Regex;
-    Regex.SetExpression("a");
-    EXPECT_TRUE(Regex.Exec("abc"));
-    Regex.SetExpression("z");
-    EXPECT_EQ(Regex.Expression(), "z");
-    EXPECT_FALSE(Regex.Exec("abc"));
-}
 
 struct TSearchCase {
     const char* Label;
@@ -165,31 +183,84 @@ struct TSearchCase {
     std::vector<TFound> Expected;
 };
 
-class TRegExprExecNext : public testing::TestWithParam<TSearchCase> {};
+class TRegExprExecNext : public testing::TestWithParam<std::tuple<TSearchCase, bool>> {};
 
 TEST_P(TRegExprExecNext, FindsMatchesInTextOrderWithoutOverlap) {
+    const auto& [Case, Jit] = GetParam();
+    const TRegExpr::TJitScope Engine(Jit);
     TRegExpr Regex;
-    Regex.SetExpression(GetParam().Expression);
-    EXPECT_EQ(AllMatches(Regex, GetParam().Input), GetParam().Expected);
+    Regex.SetExpression(Case.Expression);
+    EXPECT_EQ(AllMatches(Regex, Case.Input), Case.Expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, TRegExprExecNext,
-    testing::Values(
-        TSearchCase{"NoMatch", "z", "abc", {}},
-        TSearchCase{"InTextOrder", "\\d+", "a1b22c333", {{1, "1"}, {3, "22"}, {6, "333"}}},
-        TSearchCase{"ResumesAtEndOfMatch", "aa", "aaaaa", {{0, "aa"}, {2, "aa"}}},
-        TSearchCase{"AdjacentMatches", "ab", "ababab", {{0, "ab"}, {2, "ab"}, {4, "ab"}}},
-        TSearchCase{"EmptyMatchAdvancesOne", "x*", "xab", {{0, "x"}, {1, ""}, {2, ""}, {3, ""}}},
-        TSearchCase{"NulBytesAreCharacters",
-                    std::string("b\0", 2),
-                    std::string("ab\0b\0", 5),
-                    {{1, std::string("b\0", 2)}, {3, std::string("b\0", 2)}}},
-        TSearchCase{"ClassSpansNulBytes",
-                    "[^<]+",
-                    std::string("\0\0<x", 4),
-                    {{0, std::string("\0\0", 2)}, {3, "x"}}}),
-    TCaseName());
+    testing::Combine(
+        testing::Values(
+            TSearchCase{"NoMatch", "z", "abc", {}},
+            TSearchCase{"InTextOrder", "\\d+", "a1b22c333", {{1, "1"}, {3, "22"}, {6, "333"}}},
+            TSearchCase{"ResumesAtEndOfMatch", "aa", "aaaaa", {{0, "aa"}, {2, "aa"}}},
+            TSearchCase{"AdjacentMatches", "ab", "ababab", {{0, "ab"}, {2, "ab"}, {4, "ab"}}},
+            TSearchCase{
+                "EmptyMatchAdvancesOne", "x*", "xab", {{0, "x"}, {1, ""}, {2, ""}, {3, ""}}},
+            TSearchCase{"NulBytesAreCharacters",
+                        std::string("b\0", 2),
+                        std::string("ab\0b\0", 5),
+                        {{1, std::string("b\0", 2)}, {3, std::string("b\0", 2)}}},
+            TSearchCase{"ClassSpansNulBytes",
+                        "[^<]+",
+                        std::string("\0\0<x", 4),
+                        {{0, std::string("\0\0", 2)}, {3, "x"}}}),
+        EngineModes),
+    TCaseAndEngineName());
+
+// ExecPos from an offset: the first match at or after it, or with TryOnce
+// only one that begins there.
+struct TExecPosCase {
+    const char* Label;
+    std::string Expression;
+    std::string Input;
+    std::size_t Offset;
+    bool TryOnce;
+    std::ptrdiff_t ExpectedPos; // -1: no match
+};
+
+class TRegExprExecPos : public testing::TestWithParam<std::tuple<TExecPosCase, bool>> {};
+
+TEST_P(TRegExprExecPos, FindsTheMatchTheOffsetAndTryOnceAllow) {
+    const auto& [Case, Jit] = GetParam();
+    const TRegExpr::TJitScope Engine(Jit);
+    TRegExpr Regex;
+    Regex.SetExpression(Case.Expression);
+    Regex.SetInputString(Case.Input);
+    EXPECT_EQ(Regex.ExecPos(Case.Offset, Case.TryOnce), Case.ExpectedPos >= 0);
+    EXPECT_EQ(Regex.MatchPos(0), Case.ExpectedPos);
+    EXPECT_EQ(Regex.InputString(), Case.Input);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, TRegExprExecPos,
+    testing::Combine(
+        testing::Values(TExecPosCase{"FromTheStart", "b+", "abbab", 0, false, 1},
+                        TExecPosCase{"SkipsMatchesBeforeTheOffset", "b+", "abbab", 3, false, 4},
+                        TExecPosCase{"InsideAMatchStartsThere", "b+", "abbab", 2, false, 2},
+                        TExecPosCase{"TryOnceAtAMatch", "b+", "abbab", 1, true, 1},
+                        TExecPosCase{"TryOnceBeforeAMatchFails", "b+", "abbab", 0, true, -1},
+                        TExecPosCase{"TryOnceWithLazyGroupsAtTheOffset", "\">([^<]+?)</a>",
+                                     "\">\">x</a>", 2, true, 2},
+                        TExecPosCase{"AtTheEndMatchesOnlyEmpty", "b*", "ab", 2, true, 2},
+                        TExecPosCase{"BeyondTheEndFails", "b*", "ab", 3, false, -1}),
+        EngineModes),
+    TCaseAndEngineName());
+
+TEST(TRegExprSearch, ExecNextAfterATryOnceSearchesOnward) {
+    TRegExpr Regex;
+    Regex.SetExpression("b");
+    Regex.SetInputString("babab");
+    ASSERT_TRUE(Regex.ExecPos(0, true));
+    ASSERT_TRUE(Regex.ExecNext());
+    EXPECT_EQ(Regex.MatchPos(0), 2);
+}
 
 TEST(TRegExprSearch, ExecStartsAgainFromTheFirstCharacter) {
     TRegExpr Regex;
@@ -243,7 +314,9 @@ TEST(TRegExprSearch, NoGroupsBeforeAMatchOrAfterAFailedSearch) {
     EXPECT_EQ(Regex.MatchPos(0), -1);
 }
 
-TEST(TRegExprSearch, UsesMachineCodeOnThisMachine) {
+// ---- Machine code -----------------------------------------------------------
+
+TEST(TRegExprJit, UsesMachineCodeOnThisMachine) {
     TRegExpr Regex;
     Regex.SetExpression("a+");
     EXPECT_FALSE(Regex.JitActive());
@@ -251,20 +324,61 @@ TEST(TRegExprSearch, UsesMachineCodeOnThisMachine) {
     EXPECT_TRUE(Regex.JitActive());
 }
 
-// A repeated group with a capture inside keeps one frame per repetition: 20,000
-// of them outgrow the small default stack of machine code, 200,000 the largest.
-TEST(TRegExprSearch, SearchThatOutgrowsTheDefaultStackIsRetriedOnALargerOne) {
-    TRegExpr Regex;
-    Regex.SetExpression("((a)|b)*c");
-    ASSERT_TRUE(Regex.Exec(std::string(20'000, 'a') + "c"));
-    EXPECT_EQ(Regex.MatchLen(0), 20'001);
+TEST(TRegExprJit, ForbiddenJitLeavesTheInterpreterToSearch) {
+    TRegExpr Before;
+    Before.SetExpression("a+");
+    Before.Compile();
+    {
+        const TRegExpr::TJitScope Forbidden(false);
+        EXPECT_FALSE(TRegExpr::JitAllowed());
+        TRegExpr Regex;
+        Regex.SetExpression("a+");
+        ASSERT_TRUE(Regex.Exec("baaa"));
+        EXPECT_FALSE(Regex.JitActive());
+        EXPECT_EQ(Regex.Match(0), "aaa");
+        EXPECT_TRUE(Before.JitActive()) << "an object compiled before keeps its machine code";
+    }
+    EXPECT_TRUE(TRegExpr::JitAllowed());
+    TRegExpr After;
+    After.SetExpression("a+");
+    After.Compile();
+    EXPECT_TRUE(After.JitActive()) << "the same expression compiles to machine code again";
 }
 
-TEST(TRegExprSearch, SearchBeyondTheLargestStackThrows) {
+TEST(TRegExprJit, CompileRaisesTheEngineErrorBeforeAnySearch) {
+    TRegExpr Regex;
+    Regex.SetExpression("(a");
+    EXPECT_THROW(Regex.Compile(), ERegExpr);
+    EXPECT_FALSE(Regex.JitActive());
+}
+
+// A repeated group with a capture inside keeps one frame per repetition: 20,000
+// of them outgrow the small default stack of machine code, 200,000 the largest.
+struct TStackCase {
+    const char* Label;
+    std::size_t Repetitions;
+    bool Fits;
+};
+
+class TRegExprJitStack : public testing::TestWithParam<TStackCase> {};
+
+TEST_P(TRegExprJitStack, GrowsOnceThenThrowsBeyondTheLargest) {
     TRegExpr Regex;
     Regex.SetExpression("((a)|b)*c");
-    EXPECT_THROW(Regex.Exec(std::string(200'000, 'a') + "c"), ERegExpr);
+    const std::string Input = std::string(GetParam().Repetitions, 'a') + "c";
+    if (!GetParam().Fits) {
+        EXPECT_THROW(Regex.Exec(Input), ERegExpr);
+        return;
+    }
+    ASSERT_TRUE(Regex.Exec(Input));
+    EXPECT_EQ(Regex.MatchLen(0), static_cast<std::ptrdiff_t>(Input.size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Depths, TRegExprJitStack,
+                         testing::Values(TStackCase{"WithinTheDefaultStack", 100, true},
+                                         TStackCase{"RetriedOnALargerStack", 20'000, true},
+                                         TStackCase{"BeyondTheLargestStack", 200'000, false}),
+                         TCaseName());
 
 TEST(TRegExprSearch, ObjectsWithTheSameExpressionAndModifiersSearchAlike) {
     // Later objects reuse the compiled code of earlier ones; modifiers still count.

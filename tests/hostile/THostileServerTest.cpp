@@ -2,9 +2,11 @@
 #include "RSData/RSData.h"
 #include "THiscoreSite.h"
 #include "TResourceProbe.h"
+#include "regex/TRegExpr.h"
 #include "support/HiscorePages.h"
 #include "support/OpenDescriptors.h"
 #include "support/ProcessMemory.h"
+#include "support/TCaseName.h"
 #include "support/TScriptedServer.h"
 #include "support/TStalledListener.h"
 
@@ -17,6 +19,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -256,6 +259,46 @@ TEST(THostileListener, ServerThatNeverCompletesTheConnectFailsAtTheConnectLimit)
     }
     EXPECT_EQ(OpenDescriptorCount(), Probe.DescriptorsBefore());
 }
+
+// ---- Extraction without machine code ------------------------------------------
+
+// A page of '">' openers with no '<' among them, then a row tail that fails and
+// one row that fits. PCRE2's interpreter on its own tries every opener and
+// scans the run behind each again: quadratic, about 45 s at 64 KiB, weeks at
+// the reply cap. The extraction must stay linear on the interpreter, as on a
+// system that forbids executable memory; a hang ends at the suite's timeout.
+struct TOpenersCase {
+    const char* Label;
+    std::size_t Bytes;
+};
+
+class THostileOpeners : public testing::TestWithParam<std::tuple<TOpenersCase, bool>> {};
+
+TEST_P(THostileOpeners, PageOfRowOpenersYieldsTheOneRowThatFits) {
+    const auto& [Case, Jit] = GetParam();
+    const TRegExpr::TJitScope Engine(Jit);
+    const std::string FailingTail = "</a></td> <td align=\"right\">1</td>";
+    const std::string Row = RowHtml(Weaving) + PageEnd;
+    std::string Reply = PageStart + "<td>";
+    while (Reply.size() + FailingTail.size() + Row.size() + 2 <= Case.Bytes)
+        Reply += "\">";
+    Reply += FailingTail + Row;
+
+    TScriptedServer Server(Reply);
+    THiscores Hiscores(Server.Endpoint());
+    Hiscores.SetHiscoresURL(TestURL);
+    EXPECT_TRUE(Hiscores.FetchHiscores(TestName));
+    ASSERT_EQ(Hiscores.Data.Count, 1);
+    EXPECT_EQ(Hiscores.Data.Rows, std::vector<RawHSDat>{Weaving});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, THostileOpeners,
+    testing::Combine(testing::Values(TOpenersCase{"QuadraticAt64KiB", 64 * 1024},
+                                     TOpenersCase{"JustUnderTheReplyCap",
+                                                  TNetLimits::DefaultMaxReplyBytes - 1024}),
+                     testing::Bool()),
+    TCaseAndEngineName());
 
 // ---- Requests ---------------------------------------------------------------
 

@@ -1,20 +1,21 @@
 #pragma once
 
+#include "TLoopbackSocket.h"
+
 #include <string>
 
-// A loopback port that refuses connections: a socket bound to 127.0.0.1 at an
-// ephemeral port that never listens, so no other program can take the port
-// while the object lives.
+// A loopback port that refuses connections: a socket bound to 127.0.0.1 that
+// never listens, so no other program can take the port while the object lives.
 class TRefusedPort {
 public:
-    TRefusedPort();
-    ~TRefusedPort();
-    TRefusedPort(const TRefusedPort&) = delete;
-    TRefusedPort& operator=(const TRefusedPort&) = delete;
+    // A port the system picks.
+    TRefusedPort() = default;
+    // Takes over Port, just freed by a server that listened there, so that a
+    // client pointed at that server is refused from now on.
+    explicit TRefusedPort(const std::string& Port);
 
-    std::string Port() const { return std::to_string(FPort); }
+    std::string Port() const { return FSocket.PortText(); }
 
 private:
-    int FSocket = -1;
-    unsigned short FPort = 0;
+    TLoopbackSocket FSocket{TLoopbackSocket::NotListening};
 };

@@ -87,21 +87,7 @@ TScriptedServer::TScriptedServer(std::vector<TServerStep> Script, TAfterScript A
     FWakeRead = Wake[0];
     FWakeWrite = Wake[1];
 
-    FListenSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (FListenSocket < 0)
-        ThrowSystemError("socket");
-    sockaddr_in Address{};
-    Address.sin_family = AF_INET;
-    Address.sin_port = 0;
-    ::inet_pton(AF_INET, LoopbackAddress, &Address.sin_addr);
-    socklen_t Length = sizeof Address;
-    if (::bind(FListenSocket, reinterpret_cast<const sockaddr*>(&Address), sizeof Address) != 0)
-        ThrowSystemError("bind");
-    if (::listen(FListenSocket, ListenBacklog) != 0)
-        ThrowSystemError("listen");
-    if (::getsockname(FListenSocket, reinterpret_cast<sockaddr*>(&Address), &Length) != 0)
-        ThrowSystemError("getsockname");
-    FPort = ntohs(Address.sin_port);
+    FListen = std::make_unique<TLoopbackSocket>(ListenBacklog);
 
     FThread = std::thread([this] { Run(); });
 }
@@ -116,13 +102,12 @@ TScriptedServer::~TScriptedServer() {
     }
     if (FThread.joinable())
         FThread.join();
-    ::close(FListenSocket);
     ::close(FWakeRead);
     ::close(FWakeWrite);
 }
 
 std::string TScriptedServer::Port() const {
-    return std::to_string(FPort);
+    return FListen->PortText();
 }
 
 THiscoresEndpoint TScriptedServer::Endpoint(TNetLimits Limits) const {
@@ -157,14 +142,14 @@ void TScriptedServer::Run() {
 
 int TScriptedServer::AcceptNext() {
     for (;;) {
-        pollfd Entries[2] = {{FWakeRead, POLLIN, 0}, {FListenSocket, POLLIN, 0}};
+        pollfd Entries[2] = {{FWakeRead, POLLIN, 0}, {FListen->Handle(), POLLIN, 0}};
         if (::poll(Entries, 2, -1) < 0 && errno != EINTR)
             return -1;
         if (Entries[0].revents != 0)
             return -1;
         if (Entries[1].revents == 0)
             continue;
-        int Connection = ::accept4(FListenSocket, nullptr, nullptr, SOCK_CLOEXEC);
+        int Connection = ::accept4(FListen->Handle(), nullptr, nullptr, SOCK_CLOEXEC);
         if (Connection >= 0)
             return Connection;
     }

@@ -1,12 +1,14 @@
 #pragma once
 
 #include "RSData/RSData.h"
+#include "TLoopbackSocket.h"
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -104,10 +106,9 @@ private:
     std::vector<TServerStep> FScript;
     TAfterScript FAfter;
     TRequestRead FRead;
-    int FListenSocket = -1;
+    std::unique_ptr<TLoopbackSocket> FListen;
     int FWakeRead = -1;
     int FWakeWrite = -1;
-    unsigned short FPort = 0;
 
     mutable std::mutex FMutex;
     mutable std::condition_variable FChanged;

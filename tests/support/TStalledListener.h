@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TLoopbackSocket.h"
+
 #include <string>
 
 // A loopback port whose server never completes another connection: it listens
@@ -14,10 +16,12 @@ public:
     TStalledListener(const TStalledListener&) = delete;
     TStalledListener& operator=(const TStalledListener&) = delete;
 
-    std::string Port() const { return std::to_string(FPort); }
+    std::string Port() const { return FListen.PortText(); }
 
 private:
-    int FListenSocket = -1;
+    // The smallest accept queue: Linux holds one established connection in it.
+    static constexpr int SmallestBacklog = 0;
+
+    TLoopbackSocket FListen{SmallestBacklog};
     int FQueuedClient = -1;
-    unsigned short FPort = 0;
 };
