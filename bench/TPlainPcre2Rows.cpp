@@ -43,15 +43,13 @@ std::vector<RawHSDat> TPlainPcre2Rows::Rows(const std::string& Page) {
     std::vector<RawHSDat> Found;
     const auto* Subject = reinterpret_cast<PCRE2_SPTR>(Page.data());
     const PCRE2_SIZE* Ovector = pcre2_get_ovector_pointer(FCode->MatchData);
+    const auto Group = [&](int Index) {
+        return Page.substr(Ovector[2 * Index], Ovector[2 * Index + 1] - Ovector[2 * Index]);
+    };
     PCRE2_SIZE Offset = 0;
     while (pcre2_match(FCode->Code, Subject, Page.size(), Offset, 0, FCode->MatchData, nullptr) >
            RowGroups) {
-        std::string Groups[RowGroups];
-        for (int Group = 1; Group <= RowGroups; ++Group)
-            Groups[Group - 1] =
-                Page.substr(Ovector[2 * Group], Ovector[2 * Group + 1] - Ovector[2 * Group]);
-        Found.push_back({std::move(Groups[0]), std::move(Groups[1]), std::move(Groups[2]),
-                         std::move(Groups[3])});
+        Found.push_back({Group(1), Group(2), Group(3), Group(4)});
         Offset = Ovector[1];
     }
     return Found;

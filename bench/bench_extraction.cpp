@@ -65,8 +65,10 @@ void PlainPcre2(benchmark::State& State, const std::string& Page) {
     TPlainPcre2Rows Plain;
     std::size_t Rows = 0;
     for (auto _ : State) {
+        // Copied as Extract copies it, so both search a page fresh in the cache.
+        const std::string Reply = Page;
         const auto Start = std::chrono::steady_clock::now();
-        auto Found = Plain.Rows(Page);
+        auto Found = Plain.Rows(Reply);
         State.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
         Rows = Found.size();

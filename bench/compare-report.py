@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """compare-report.py PATTERN WORK_DIR MIN_SECONDS: the tables of bench/compare.sh.
 
-Reads hyperfine's lookup.json and Google Benchmark's ours.json from WORK_DIR,
-times Python's re and grep -oP on the page files there, and prints every ratio.
+Reads hyperfine's lookup.json and Google Benchmark's ours.json from WORK_DIR and
+prints the two goals: the lookup against curl, our extraction against a plain
+PCRE2 loop. Then, for reference only, times Python's re and grep -oP on the
+page files there.
 """
 import json, re, statistics, subprocess, sys, time
 
 pattern, work, min_seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
 seconds_per_unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+layer_goal = 1.10
 
 
 def median_seconds(action):
@@ -19,9 +22,12 @@ def median_seconds(action):
     return statistics.median(times)
 
 
+# Median of the repetitions, by benchmark name without the "/manual_time" suffix.
 ours = {}
 for run in json.load(open(f"{work}/ours.json"))["benchmarks"]:
-    ours[run["name"]] = (run["real_time"] * seconds_per_unit[run["time_unit"]], int(run["rows"]))
+    if run.get("aggregate_name") == "median":
+        name = run["run_name"].removesuffix("/manual_time")
+        ours[name] = (run["real_time"] * seconds_per_unit[run["time_unit"]], int(run["rows"]))
 
 lookup = {r["command"].split()[0].rsplit("/", 1)[-1]: r for r in
           json.load(open(f"{work}/lookup.json"))["results"]}
@@ -30,11 +36,27 @@ print(f"\nlookup as a whole process: ours {once['median'] * 1e3:.2f} ms, "
       f"curl {curl['median'] * 1e3:.2f} ms (medians); ours/curl = "
       f"{once['median'] / curl['median']:.2f} (goal <= 0.5)")
 
+print("\nour layers against a plain PCRE2 loop, pattern compiled once (JIT; medians of "
+      "repeated runs):")
+print(f"{'page':<10} {'rows':>7} {'ours':>11} {'plain':>11} {'ours/plain':>11}")
+for label, our_name, plain_name in (
+        ("realistic", "BM_MatchRealistic/jit", "BM_PlainPcre2Realistic"),
+        ("large", "BM_ExtractLarge/jit", "BM_PlainPcre2Large")):
+    (our_time, our_rows), (plain_time, plain_rows) = ours[our_name], ours[plain_name]
+    print(f"{label:<10} {our_rows:>7} {our_time * 1e3:>9.4f}ms {plain_time * 1e3:>9.4f}ms "
+          f"{our_time / plain_time:>11.2f} (goal <= {layer_goal:.2f})")
+    if our_rows != plain_rows:
+        print(f"  row counts differ: ours {our_rows}, plain {plain_rows}")
+lookup_time = ours["BM_ExtractRealistic/jit"][0]
+print(f"realistic as a lookup runs it (new expression object, compiled code reused): "
+      f"{lookup_time * 1e3:.4f}ms")
+
 regex = re.compile(pattern.encode(), re.IGNORECASE | re.MULTILINE)
-print(f"\n{'page':<10} {'bytes':>11} {'rows':>7} {'ours':>11} {'python re':>11} "
-      f"{'grep -oP':>11} {'python/ours':>12} {'grep/ours':>10}")
-for label, file, name in (("realistic", "page.html", "BM_ExtractRealistic"),
-                          ("large", "large.html", "BM_ExtractLarge")):
+print("\nfor reference only (no goal; grep times include process start):")
+print(f"{'page':<10} {'bytes':>11} {'rows':>7} {'ours':>11} {'python re':>11} "
+      f"{'grep -oP':>11}")
+for label, file, name in (("realistic", "page.html", "BM_ExtractRealistic/jit"),
+                          ("large", "large.html", "BM_ExtractLarge/jit")):
     data = open(f"{work}/{file}", "rb").read()
     python_rows = sum(1 for _ in regex.finditer(data))
     python_time = median_seconds(lambda: [m.groups() for m in regex.finditer(data)])
@@ -44,15 +66,7 @@ for label, file, name in (("realistic", "page.html", "BM_ExtractRealistic"),
     with open(f"{work}/grep.out", "wb") as sink:
         grep_time = median_seconds(lambda: subprocess.run(grep, stdout=sink))
     our_time, our_rows = ours[name]
-    if label == "realistic":
-        python_time_realistic = python_time
-    print(f"{label:<10} {len(data):>11} {our_rows:>7} {our_time * 1e3:>9.3f}ms "
-          f"{python_time * 1e3:>9.3f}ms {grep_time * 1e3:>9.3f}ms "
-          f"{python_time / our_time:>11.1f}x {grep_time / our_time:>9.1f}x")
+    print(f"{label:<10} {len(data):>11} {our_rows:>7} {our_time * 1e3:>9.4f}ms "
+          f"{python_time * 1e3:>9.3f}ms {grep_time * 1e3:>9.3f}ms")
     if not our_rows == python_rows == grep_rows:
         print(f"  row counts differ: ours {our_rows}, python {python_rows}, grep {grep_rows}")
-match_time = ours["BM_MatchRealistic"][0]
-print(f"realistic, pattern compiled beforehand: ours {match_time * 1e3:.3f}ms, "
-      f"python/ours {python_time_realistic / match_time:.1f}x")
-print("(ours as a lookup runs it compiles the pattern first; python reuses its compiled pattern;")
-print(" goal on the realistic page: python/ours >= 100; grep times include process start)")

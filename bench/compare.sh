@@ -1,10 +1,12 @@
 #!/bin/bash
-# bench/compare.sh [BUILD_DIR]: one run, side by side,
+# bench/compare.sh [BUILD_DIR]: one run, side by side, with two goals:
 #   - a whole-process lookup (bench_lookup_once) against curl fetching the same
-#     page from the same sample service, under hyperfine;
-#   - our row extraction against Python's re.finditer and grep -oP on the same
-#     page files (the realistic page and the large page);
-# then the ratios. BUILD_DIR defaults to "build" (relative to the repository).
+#     page from the same sample service, under hyperfine: ours/curl <= 0.5;
+#   - our row extraction (TRowExtractor over TRegExpr, JIT) against a plain
+#     PCRE2 loop with the same pattern and options compiled once, on the
+#     realistic and the large page: our layers cost at most 10% (<= 1.10);
+# and, for reference only, Python's re.finditer and grep -oP on the same page
+# files. BUILD_DIR defaults to "build" (relative to the repository).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,6 +28,7 @@ done
 lookup_runs=300
 lookup_warmup=20
 python_min_seconds=2 # each timing repeats the work for at least this long
+extraction_repetitions=7 # medians of this many benchmark runs
 player=Brookfell
 
 WorkDir=$(mktemp -d)
@@ -51,8 +54,9 @@ hyperfine -N --warmup "$lookup_warmup" --runs "$lookup_runs" --export-json "$Wor
 # (c) The same page files for every extractor.
 "$extraction" --write-page "$WorkDir/page.html" --write-large-page "$WorkDir/large.html"
 pattern=$("$extraction" --print-pattern)
-"$extraction" --benchmark_filter='^BM_(Extract|Match)Realistic$|^BM_ExtractLarge$' \
+"$extraction" --benchmark_filter='^BM_(Extract|Match)Realistic/jit|^BM_ExtractLarge/jit|^BM_PlainPcre2' \
+    --benchmark_repetitions="$extraction_repetitions" --benchmark_report_aggregates_only=true \
     --benchmark_out="$WorkDir/ours.json" --benchmark_out_format=json
 
-# (d) Python and grep on the files, then every ratio.
+# (d) The goals' ratios, then Python and grep on the files for reference.
 python3 "$root/bench/compare-report.py" "$pattern" "$WorkDir" "$python_min_seconds"
