@@ -17,6 +17,7 @@
 #include <cstring>
 #include <fstream>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -86,7 +87,7 @@ void Memchr(benchmark::State& State, const std::string& Page) {
     State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Page.size()));
 }
 
-// Each extraction benchmark runs with JIT allowed and forbidden.
+// Each extraction benchmark runs with JIT allowed (Jit) and forbidden.
 void BM_ExtractRealistic(benchmark::State& State, bool Jit) {
     const TRegExpr::TJitScope Scope(Jit);
     Extract(State, TBenchPages::Realistic());
@@ -129,42 +130,38 @@ void BM_ExtractManyOpeners(benchmark::State& State, bool Jit) {
     State.SetComplexityN(State.range(0));
 }
 
-BENCHMARK_CAPTURE(BM_ExtractRealistic, jit, true)->UseManualTime();
-BENCHMARK_CAPTURE(BM_ExtractRealistic, interpreter, false)->UseManualTime();
-BENCHMARK_CAPTURE(BM_MatchRealistic, jit, true)->UseManualTime();
-BENCHMARK_CAPTURE(BM_MatchRealistic, interpreter, false)->UseManualTime();
 BENCHMARK(BM_PlainPcre2Realistic)->UseManualTime();
 BENCHMARK(BM_MemchrRealistic);
-BENCHMARK_CAPTURE(BM_ExtractLarge, jit, true)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK_CAPTURE(BM_ExtractLarge, interpreter, false)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime();
 BENCHMARK(BM_PlainPcre2Large)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_MemchrLarge)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_ExtractLongRun, jit, true)
-    ->UseManualTime()
-    ->RangeMultiplier(SizeMultiplier)
-    ->Range(LongRunMinBytes, LongRunMaxBytes)
-    ->Unit(benchmark::kMicrosecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK_CAPTURE(BM_ExtractLongRun, interpreter, false)
-    ->UseManualTime()
-    ->RangeMultiplier(SizeMultiplier)
-    ->Range(LongRunMinBytes, LongRunMaxBytes)
-    ->Unit(benchmark::kMicrosecond)
-    ->Complexity(benchmark::oN);
-BENCHMARK_CAPTURE(BM_ExtractManyOpeners, jit, true)
-    ->UseManualTime()
-    ->RangeMultiplier(SizeMultiplier / 2)
-    ->Range(OpenersMinBytes, OpenersMaxBytes)
-    ->Unit(benchmark::kMicrosecond)
-    ->Complexity();
-BENCHMARK_CAPTURE(BM_ExtractManyOpeners, interpreter, false)
-    ->UseManualTime()
-    ->RangeMultiplier(SizeMultiplier / 2)
-    ->Range(OpenersMinBytes, OpenersMaxBytes)
-    ->Unit(benchmark::kMicrosecond)
-    ->Complexity();
+
+// Every extraction benchmark twice: "NAME/jit" and "NAME/interpreter".
+void RegisterExtractionBenchmarks() {
+    using benchmark::RegisterBenchmark;
+    const std::pair<const char*, bool> Engines[] = {{"jit", true}, {"interpreter", false}};
+    for (const auto& [Engine, Jit] : Engines) {
+        const std::string Suffix = std::string("/") + Engine;
+        RegisterBenchmark(("BM_ExtractRealistic" + Suffix).c_str(), BM_ExtractRealistic, Jit)
+            ->UseManualTime();
+        RegisterBenchmark(("BM_MatchRealistic" + Suffix).c_str(), BM_MatchRealistic, Jit)
+            ->UseManualTime();
+        RegisterBenchmark(("BM_ExtractLarge" + Suffix).c_str(), BM_ExtractLarge, Jit)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+        RegisterBenchmark(("BM_ExtractLongRun" + Suffix).c_str(), BM_ExtractLongRun, Jit)
+            ->UseManualTime()
+            ->RangeMultiplier(SizeMultiplier)
+            ->Range(LongRunMinBytes, LongRunMaxBytes)
+            ->Unit(benchmark::kMicrosecond)
+            ->Complexity(benchmark::oN);
+        RegisterBenchmark(("BM_ExtractManyOpeners" + Suffix).c_str(), BM_ExtractManyOpeners, Jit)
+            ->UseManualTime()
+            ->RangeMultiplier(SizeMultiplier / 2)
+            ->Range(OpenersMinBytes, OpenersMaxBytes)
+            ->Unit(benchmark::kMicrosecond)
+            ->Complexity();
+    }
+}
 
 bool WriteFile(const char* Path, const std::string& Bytes) {
     std::ofstream Out(Path, std::ios::binary | std::ios::trunc);
@@ -207,6 +204,7 @@ int main(int argc, char** argv) {
                 Jit ? "active" : "NOT active (interpreter)");
     std::fflush(stdout);
     benchmark::AddCustomContext("pcre2_jit", Jit ? "active" : "inactive");
+    RegisterExtractionBenchmarks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
