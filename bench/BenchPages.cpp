@@ -59,12 +59,6 @@ std::string TBenchPages::ManyOpeners(std::size_t Size) {
     return Page;
 }
 
-std::vector<RawHSDat> TBenchPages::ExtractRows(std::string Page) {
-    TRegExpr Regex;
-    TRowExtractor::Prepare(Regex);
-    return ExtractRows(Regex, std::move(Page));
-}
-
 std::vector<RawHSDat> TBenchPages::ExtractRows(TRegExpr& Regex, std::string Page) {
     std::vector<RawHSDat> Rows;
     TRowExtractor::ForEachRow(Regex, std::move(Page), [&Rows](const TRegExpr& Match) {

@@ -26,11 +26,8 @@ public:
     // '">' repeated up to Size bytes, then a row tail that fails.
     static std::string ManyOpeners(std::size_t Size);
 
-    // The rows of Page, found as a lookup finds them: a new expression object,
-    // so the pattern is compiled first.
-    static std::vector<RawHSDat> ExtractRows(std::string Page);
-    // The same search with an expression object prepared by TRowExtractor,
-    // maybe compiled already.
+    // The rows of Page, found as a lookup finds them, with an expression
+    // object prepared by TRowExtractor (new, or compiled already).
     static std::vector<RawHSDat> ExtractRows(TRegExpr& Regex, std::string Page);
     // Whether the expression engine compiles the row pattern to machine code
     // (as things stand: the machine, and TRegExpr::JitAllowed).

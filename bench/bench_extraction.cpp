@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -33,18 +34,22 @@ constexpr char AbsentByte = '\x01';
 
 // Extracts the rows of Page, each time with a new expression object as a lookup
 // does, or with one compiled beforehand when Compiled is given. Only the
-// extraction is timed (manual time): a lookup hands its reply over without a
-// copy, so the copy made here for each run is left out.
+// extraction is timed (manual time): not the copy of the page made for each
+// run (a lookup hands its reply over without one), and not the release of the
+// page afterwards (a lookup keeps it until the next lookup).
 void Extract(benchmark::State& State, const std::string& Page, TRegExpr* Compiled = nullptr) {
     // Kept beyond the benchmark, which reports it at the end of the run.
     static std::string EngineError;
     std::size_t Rows = 0;
     for (auto _ : State) {
         std::string Reply = Page;
+        std::optional<TRegExpr> Fresh;
         const auto Start = std::chrono::steady_clock::now();
+        TRegExpr& Regex = Compiled ? *Compiled : Fresh.emplace();
         try {
-            auto Found = Compiled ? TBenchPages::ExtractRows(*Compiled, std::move(Reply))
-                                  : TBenchPages::ExtractRows(std::move(Reply));
+            if (!Compiled)
+                TRowExtractor::Prepare(Regex);
+            auto Found = TBenchPages::ExtractRows(Regex, std::move(Reply));
             State.SetIterationTime(
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count());
             Rows = Found.size();
@@ -54,6 +59,7 @@ void Extract(benchmark::State& State, const std::string& Page, TRegExpr* Compile
             State.SkipWithError(EngineError.c_str());
             break;
         }
+        Regex.SetInputString({});
     }
     State.SetBytesProcessed(static_cast<std::int64_t>(State.iterations() * Page.size()));
     State.counters["rows"] = static_cast<double>(Rows);
