@@ -3,8 +3,6 @@
 #include <QFontInfo>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyleOptionToolButton>
-#include <QStylePainter>
 
 namespace {
 
@@ -48,21 +46,45 @@ void TRzToolButton::mouseReleaseEvent(QMouseEvent* Event) {
     Event->accept();
 }
 
-void TRzToolButton::paintEvent(QPaintEvent* Event) {
-    if (!DrawsCloseCross()) {
-        QToolButton::paintEvent(Event);
-        return;
-    }
-    QStylePainter Painter(this);
-    DrawPanel(Painter);
-    DrawCloseCross(Painter);
+void TRzToolButton::paintEvent(QPaintEvent*) {
+    QPainter Painter(this);
+    DrawPanel(Painter, CurrentLook());
+    if (DrawsCloseCross())
+        DrawCloseCross(Painter);
+    else
+        DrawCaption(Painter);
 }
 
-void TRzToolButton::DrawPanel(QPainter& Painter) {
-    QStyleOptionToolButton Option;
-    initStyleOption(&Option);
-    Option.text.clear();
-    style()->drawComplexControl(QStyle::CC_ToolButton, &Option, &Painter, this);
+TRzToolButton::TLook TRzToolButton::CurrentLook() const {
+    if (!isEnabled())
+        return TLook::Rest;
+    if (isDown() || isChecked())
+        return TLook::Pressed;
+    return underMouse() ? TLook::Hovered : TLook::Rest;
+}
+
+void TRzToolButton::DrawPanel(QPainter& Painter, TLook Look) {
+    if (Look == TLook::Rest)
+        return;
+    const QColor Base = palette().color(QPalette::Window);
+    const bool Pressed = Look == TLook::Pressed;
+    Painter.fillRect(rect(), Base.darker(Pressed ? PressedTintFactor : HoverTintFactor));
+    const QColor Light = Base.lighter(LightFrameFactor);
+    const QColor Dark = Base.darker(DarkFrameFactor);
+    const QRect Edge = rect().adjusted(0, 0, -PanelFrameWidth, -PanelFrameWidth);
+    // Raised when hovered: light top and left; sunken when pressed: dark ones.
+    Painter.setPen(Pressed ? Dark : Light);
+    Painter.drawLine(Edge.topLeft(), Edge.topRight());
+    Painter.drawLine(Edge.topLeft(), Edge.bottomLeft());
+    Painter.setPen(Pressed ? Light : Dark);
+    Painter.drawLine(Edge.bottomLeft(), Edge.bottomRight());
+    Painter.drawLine(Edge.topRight(), Edge.bottomRight());
+}
+
+void TRzToolButton::DrawCaption(QPainter& Painter) {
+    Painter.setFont(font());
+    Painter.setPen(palette().color(QPalette::ButtonText));
+    Painter.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
 }
 
 void TRzToolButton::DrawCloseCross(QPainter& Painter) {

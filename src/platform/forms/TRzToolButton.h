@@ -6,6 +6,12 @@
 // A flat, transparent tool button that shows its caption. It never takes the
 // keyboard focus. A caption "r" in the "Marlett" symbol font is the close glyph;
 // where that font is missing the button draws the cross itself.
+//
+// It paints itself in every state, so its caption stays readable whatever the
+// style would do: at rest only the caption shows on what lies beneath; under
+// the pointer a thin light frame and a slightly darker tint of the window's
+// colour; pressed a sunken frame and a darker tint. The tints only darken, so
+// a light caption on the window's colour never loses contrast.
 class TRzToolButton : public QToolButton {
     Q_OBJECT
 
@@ -18,6 +24,13 @@ public:
     // symbol font's own glyph.
     static constexpr double CloseGlyphScale = 0.6;
     static constexpr double CloseGlyphPenWidth = 1.5;
+    // How much the hovered and the pressed panel darken the window's colour,
+    // as QColor::darker factors, and how the frames lighten or darken it.
+    static constexpr int HoverTintFactor = 112;
+    static constexpr int PressedTintFactor = 128;
+    static constexpr int LightFrameFactor = 150;
+    static constexpr int DarkFrameFactor = 175;
+    static constexpr int PanelFrameWidth = 1;
 
     explicit TRzToolButton(QWidget* Parent = nullptr);
 
@@ -40,6 +53,10 @@ protected:
     void paintEvent(QPaintEvent* Event) override;
 
 private:
-    void DrawPanel(QPainter& Painter);
+    enum class TLook { Rest, Hovered, Pressed };
+
+    TLook CurrentLook() const;
+    void DrawPanel(QPainter& Painter, TLook Look);
+    void DrawCaption(QPainter& Painter);
     void DrawCloseCross(QPainter& Painter);
 };
