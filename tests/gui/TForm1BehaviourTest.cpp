@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QSignalSpy>
 #include <QTest>
@@ -149,6 +150,127 @@ TEST_F(TForm1Focus, OtherKeysDoNotLookUp) {
     QTest::keyClick(Form->gridHiscores, Qt::Key_Escape);
     EXPECT_EQ(Server.Connections(), 0);
 }
+
+// --- What the name box takes ----------------------------------------------------
+
+// Each character arrives as one key stroke, as a keyboard or input method
+// delivers it: an astral character is one event carrying a surrogate pair.
+void TypeCharacters(QWidget* Box, const QString& Text) {
+    for (const char32_t CodePoint : Text.toUcs4()) {
+        const QString Character = QString::fromUcs4(&CodePoint, 1);
+        QKeyEvent Press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, Character);
+        QApplication::sendEvent(Box, &Press);
+        QKeyEvent Release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, Character);
+        QApplication::sendEvent(Box, &Release);
+    }
+}
+
+void Paste(QWidget* Box, const QString& Text) {
+    QApplication::clipboard()->setText(Text);
+    QTest::keyClick(Box, Qt::Key_V, Qt::ControlModifier);
+}
+
+QString FromUcs4(std::u32string_view Text) {
+    return QString::fromUcs4(Text.data(), static_cast<qsizetype>(Text.size()));
+}
+
+using namespace std::string_view_literals;
+
+enum class TEntry { Typed, Pasted };
+
+struct TNameCase {
+    const char* Name;
+    std::u32string_view Already; // typed before the entry
+    TEntry Entry;
+    std::u32string_view Entered;
+    std::u32string_view Kept;
+    const char* Sent; // the name as the request line carries it
+};
+
+#define YARN U"\U0001F9F6"
+#define AMPHORA U"\U0001F3FA"
+#define YARN_SENT "%F0%9F%A7%B6"
+#define AMPHORA_SENT "%F0%9F%8F%BA"
+#define YARN_12 YARN YARN YARN YARN YARN YARN YARN YARN YARN YARN YARN YARN
+#define YARN_12_SENT                                                                               \
+    YARN_SENT YARN_SENT YARN_SENT YARN_SENT YARN_SENT YARN_SENT YARN_SENT YARN_SENT YARN_SENT      \
+        YARN_SENT YARN_SENT YARN_SENT
+
+const TNameCase NameCases[] = {
+    {"TwelveAstralTypedThirteenthRefused", U"", TEntry::Typed, YARN_12 AMPHORA, YARN_12,
+     YARN_12_SENT},
+    {"TwelveAstralPastedThirteenthDropped", U"", TEntry::Pasted, YARN_12 AMPHORA, YARN_12,
+     YARN_12_SENT},
+    {"MixTypedUpToTheLimit", U"", TEntry::Typed, U"Tan" AMPHORA U"ner" YARN U"loom!",
+     U"Tan" AMPHORA U"ner" YARN U"loom", "Tan" AMPHORA_SENT "ner" YARN_SENT "loom"},
+    {"AstralTypedAsTheTwelfthCharacter", U"Glassblowe", TEntry::Typed, U"r" AMPHORA AMPHORA,
+     U"Glassblower" AMPHORA, "Glassblower" AMPHORA_SENT},
+    {"PasteStraddlingTheLimitKeepsWholeCharacters", U"", TEntry::Pasted,
+     U"Glassblower" AMPHORA AMPHORA, U"Glassblower" AMPHORA, "Glassblower" AMPHORA_SENT},
+    {"LongPasteIntoAPartlyFilledBox", U"Brook", TEntry::Pasted,
+     U"fell" AMPHORA YARN AMPHORA YARN AMPHORA, U"Brookfell" AMPHORA YARN AMPHORA,
+     "Brookfell" AMPHORA_SENT YARN_SENT AMPHORA_SENT},
+    {"LineBreaksAndTabsDroppedFromAPaste", U"", TEntry::Pasted, U"Fen\r\nlow\tby\n", U"Fenlowby",
+     "Fenlowby"},
+    {"OtherControlsAndSeparatorsDroppedFromAPaste", U"", TEntry::Pasted,
+     U"Ta\u0000l\u0007ly\u007F\u0085m\u2028a\u2029n"sv, U"Tallyman", "Tallyman"},
+    {"DroppedControlsLeaveRoomForTheRest", U"", TEntry::Pasted, U"\r\n\r\n\r\nPotterywheels\t",
+     U"Potterywheel", "Potterywheel"},
+};
+
+void PrintTo(const TNameCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class TForm1NameBox : public testing::TestWithParam<TNameCase> {
+protected:
+    std::unique_ptr<TForm1> Form = ShowForm();
+};
+
+TEST_P(TForm1NameBox, KeepsWholeCharactersOfOneLineUpToTwelveAndSendsThem) {
+    const TNameCase& Case = GetParam();
+    TypeCharacters(Form->strUsername, FromUcs4(Case.Already));
+    if (Case.Entry == TEntry::Typed)
+        TypeCharacters(Form->strUsername, FromUcs4(Case.Entered));
+    else
+        Paste(Form->strUsername, FromUcs4(Case.Entered));
+
+    const QString Kept = FromUcs4(Case.Kept);
+    EXPECT_EQ(Form->strUsername->text(), Kept);
+    EXPECT_EQ(Form->strUsername->cursorPosition(), Kept.size());
+    EXPECT_FALSE(Form->strUsername->text().contains(QChar::ReplacementCharacter));
+
+    TScriptedServer Server(HiscorePage({}), TScriptedServer::TAfterScript::Close);
+    PointLookupAt(*Form, Server);
+    QTest::keyClick(Form->strUsername, Qt::Key_Return);
+    EXPECT_EQ(Server.Connections(), 1);
+    const std::string Expected = std::string("user1=") + Case.Sent + " HTTP/1.1\r\n";
+    EXPECT_NE(Server.Request().find(Expected), std::string::npos) << Server.Request();
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, TForm1NameBox, testing::ValuesIn(NameCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST(TForm1FullNameBox, RefusesACharacterTypedAtItsStartInsteadOfDroppingItsEnd) {
+    auto Form = ShowForm();
+    const QString Full = FromUcs4(U"Weaver" YARN YARN YARN YARN YARN YARN);
+    TypeCharacters(Form->strUsername, Full);
+    QTest::keyClick(Form->strUsername, Qt::Key_Home);
+    TypeCharacters(Form->strUsername, QStringLiteral("X"));
+    Paste(Form->strUsername, QStringLiteral("YZ"));
+    EXPECT_EQ(Form->strUsername->text(), Full);
+    // Replacing a selection frees its room.
+    Form->strUsername->setSelection(0, 6);
+    Paste(Form->strUsername, FromUcs4(U"Dyer\nof" AMPHORA U"silk"));
+    EXPECT_EQ(Form->strUsername->text(), FromUcs4(U"Dyerof" YARN YARN YARN YARN YARN YARN));
+}
+
+#undef YARN
+#undef AMPHORA
+#undef YARN_SENT
+#undef AMPHORA_SENT
+#undef YARN_12
+#undef YARN_12_SENT
 
 // --- Ending -------------------------------------------------------------------
 

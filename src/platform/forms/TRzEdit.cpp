@@ -3,11 +3,109 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QValidator>
+#include <algorithm>
+
+namespace {
+
+bool IsHighSurrogateAt(const QString& Text, qsizetype Index) {
+    return Index >= 0 && Index < Text.size() && Text.at(Index).isHighSurrogate();
+}
+
+bool IsLowSurrogateAt(const QString& Text, qsizetype Index) {
+    return Index >= 0 && Index < Text.size() && Text.at(Index).isLowSurrogate();
+}
+
+qsizetype CodePoints(const QString& Text) {
+    qsizetype Count = 0;
+    for (qsizetype Index = 0; Index < Text.size(); ++Index)
+        if (!(IsLowSurrogateAt(Text, Index) && IsHighSurrogateAt(Text, Index - 1)))
+            ++Count;
+    return Count;
+}
+
+bool BreaksTheLine(char32_t CodePoint) {
+    switch (QChar::category(CodePoint)) {
+    case QChar::Other_Control:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The characters of Text that a single line takes, at most Room of them.
+QString SingleLineCharacters(const QString& Text, qsizetype Room) {
+    QString Kept;
+    for (const char32_t CodePoint : Text.toUcs4()) {
+        if (Room <= 0)
+            break;
+        if (BreaksTheLine(CodePoint))
+            continue;
+        Kept += QString::fromUcs4(&CodePoint, 1);
+        --Room;
+    }
+    return Kept;
+}
+
+} // namespace
+
+// Sees every edit of the box, however it was made, before it is shown.
+class TRzEditFilter : public QValidator {
+public:
+    explicit TRzEditFilter(TRzEdit& Edit) : QValidator(&Edit), FEdit(Edit) {}
+
+    State validate(QString& Input, int& Pos) const override {
+        const QString Kept = FEdit.Filtered(Input);
+        if (Kept != Input) {
+            // The cursor stays behind what the edit put in, less what was dropped.
+            Pos = static_cast<int>(
+                std::clamp<qsizetype>(Pos - (Input.size() - Kept.size()), 0, Kept.size()));
+            Input = Kept;
+        }
+        return Acceptable;
+    }
+
+private:
+    TRzEdit& FEdit;
+};
 
 TRzEdit::TRzEdit(QWidget* Parent) : QLineEdit(Parent) {
     setFrame(false);
     setTextMargins(FrameWidth, FrameWidth, FrameWidth, FrameWidth);
     setFocusPolicy(Qt::StrongFocus);
+    setValidator(new TRzEditFilter(*this));
+    connect(this, &QLineEdit::textChanged, this, [this](const QString& Text) { FAccepted = Text; });
+}
+
+void TRzEdit::SetMaxLength(int Value) {
+    // Like a typed limit, a lower one leaves the text already there alone.
+    FMaxLength = std::max(0, Value);
+}
+
+// The edit changed the text between a common start and a common end with the
+// text before it; only the characters put in there are filtered and counted.
+QString TRzEdit::Filtered(const QString& Edited) const {
+    const QString& Before = FAccepted;
+    const qsizetype Shorter = std::min(Before.size(), Edited.size());
+    qsizetype Start = 0;
+    while (Start < Shorter && Before.at(Start) == Edited.at(Start))
+        ++Start;
+    if (IsHighSurrogateAt(Edited, Start - 1))
+        --Start;
+    qsizetype End = 0;
+    while (End < Shorter - Start &&
+           Before.at(Before.size() - 1 - End) == Edited.at(Edited.size() - 1 - End))
+        ++End;
+    if (End > 0 && IsLowSurrogateAt(Edited, Edited.size() - End))
+        --End;
+    const QString Head = Before.left(Start);
+    const QString Tail = Before.right(End);
+    const QString Inserted = Edited.mid(Start, Edited.size() - Start - End);
+    const qsizetype Room =
+        FMaxLength > 0 ? FMaxLength - CodePoints(Head) - CodePoints(Tail) : CodePoints(Inserted);
+    return Head + SingleLineCharacters(Inserted, Room) + Tail;
 }
 
 void TRzEdit::keyPressEvent(QKeyEvent* Event) {

@@ -7,6 +7,11 @@
 // (Enter as character 13) before the box does; setting Key to 0 swallows it.
 // With AutoSelect on, the whole text is selected when the focus arrives other
 // than by a mouse press in the box.
+//
+// MaxLength counts characters (code points), not UTF-16 units, and whatever
+// way text arrives (typed, pasted, dropped, composed) the box keeps only what
+// fits, in whole characters. Being one line, it takes no control characters
+// and no line or paragraph separators: they are dropped from pasted text.
 class TRzEdit : public QLineEdit {
     Q_OBJECT
 
@@ -18,8 +23,9 @@ public:
 
     explicit TRzEdit(QWidget* Parent = nullptr);
 
-    int MaxLength() const { return maxLength(); }
-    void SetMaxLength(int Value) { setMaxLength(Value); }
+    // 0 means no limit.
+    int MaxLength() const { return FMaxLength; }
+    void SetMaxLength(int Value);
     bool AutoSelect() const { return FAutoSelect; }
 
     TKeyPressEvent OnKeyPress;
@@ -33,5 +39,12 @@ private:
     // Passes the event's characters to OnKeyPress; false if one was swallowed.
     bool DeliverKeyPress(const QKeyEvent& Event);
 
+    // Keeps of an edit only the characters the box takes, as many as fit.
+    friend class TRzEditFilter;
+    QString Filtered(const QString& Edited) const;
+
     bool FAutoSelect = true;
+    int FMaxLength = 0;
+    // The text before the edit under way, against which an edit is measured.
+    QString FAccepted;
 };
