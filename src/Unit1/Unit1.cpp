@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "forms/TApplication.h"
+#include "forms/TBusyPointer.h"
 #include "forms/TWindowMove.h"
 
 #include <QEvent>
@@ -288,6 +289,8 @@ void TForm1::strUsernameKeyPress(QObject&, char& Key) {
 
 void TForm1::btnLookupClick(QObject&) {
     TApplication::Guard([&] {
+        // The lookup blocks the window: the pointer says so until it ends.
+        const TBusyPointer Busy;
         gridHiscores->SetRowCount(1);
         // Rows past the measured ones are hidden now and are written anew
         // before any of them shows again: their texts can go.

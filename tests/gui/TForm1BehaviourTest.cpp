@@ -1,12 +1,16 @@
 #include "GuiTestSupport.h"
+#include "support/TRefusedPort.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
 #include <gtest/gtest.h>
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -271,6 +275,77 @@ TEST(TForm1FullNameBox, RefusesACharacterTypedAtItsStartInsteadOfDroppingItsEnd)
 #undef AMPHORA_SENT
 #undef YARN_12
 #undef YARN_12_SENT
+
+// --- The busy pointer --------------------------------------------------------------
+
+// The shape the whole application's pointer has been given, if any.
+std::optional<Qt::CursorShape> OverrideShape() {
+    const QCursor* Cursor = QGuiApplication::overrideCursor();
+    return Cursor != nullptr ? std::optional(Cursor->shape()) : std::nullopt;
+}
+
+enum class TOutcome { Rows, NoRows, NoConnection, Exception };
+
+struct TBusyCase {
+    const char* Name;
+    TOutcome Outcome;
+};
+
+const TBusyCase BusyCases[] = {
+    {"Rows", TOutcome::Rows},
+    {"NoRows", TOutcome::NoRows},
+    {"NoConnection", TOutcome::NoConnection},
+    {"Exception", TOutcome::Exception},
+};
+
+void PrintTo(const TBusyCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class TForm1BusyPointer : public testing::TestWithParam<TBusyCase> {
+protected:
+    std::unique_ptr<TForm1> Form = ShowForm();
+};
+
+TEST_P(TForm1BusyPointer, ShowsWhileTheLookupBlocksAndIsGoneAfterIt) {
+    const TOutcome Outcome = GetParam().Outcome;
+    ASSERT_EQ(OverrideShape(), std::nullopt);
+    TScriptedServer Server(
+        HiscorePage(Outcome == TOutcome::NoRows ? std::vector<RawHSDat>{} : NumberedRows(3)),
+        TScriptedServer::TAfterScript::Close);
+    TRefusedPort Refused;
+    THiscoresEndpoint Endpoint = Server.Endpoint(TestLimits());
+    if (Outcome == TOutcome::NoConnection)
+        Endpoint.Port = Refused.Port();
+    int Replies = 0;
+    std::optional<Qt::CursorShape> DuringLookup;
+    Endpoint.OnReply = [&](const std::string&) {
+        ++Replies;
+        DuringLookup = OverrideShape();
+        if (Outcome == TOutcome::Exception)
+            throw std::runtime_error("Lookup failed");
+    };
+    Form->hsLookup = std::make_unique<THiscores>(std::move(Endpoint));
+    Form->hsLookup->SetHiscoresURL(TForm1::HiscoresURLPath);
+    {
+        TModalBoxCloser Boxes;
+        QTest::keyClick(Form->strUsername, Qt::Key_Return);
+        EXPECT_EQ(Boxes.Seen().size(), Outcome == TOutcome::Exception ? 1u : 0u);
+    }
+    if (Outcome == TOutcome::NoConnection) {
+        EXPECT_EQ(Replies, 0);
+    } else {
+        EXPECT_EQ(Replies, 1);
+        EXPECT_EQ(DuringLookup, Qt::WaitCursor);
+    }
+    EXPECT_EQ(OverrideShape(), std::nullopt);
+    // The window takes keys as before.
+    QTest::keyClicks(Form->strUsername, "ab");
+    EXPECT_TRUE(Form->strUsername->text().endsWith(QStringLiteral("ab")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, TForm1BusyPointer, testing::ValuesIn(BusyCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 // --- Ending -------------------------------------------------------------------
 
