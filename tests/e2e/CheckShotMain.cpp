@@ -1,6 +1,7 @@
 // Checks a screenshot of the window against what a lookup should have left on
 // screen; prints one line per check and exits non-zero if any failed.
 #include "TShotChecker.h"
+#include "TWindowLayout.h"
 #include "TWindowShot.h"
 
 #include <QImage>
@@ -21,12 +22,13 @@ struct CheckOptions {
     ExpectedGrid Expected;
     QString Crop;
     QString NameBefore;
+    QString HoveredButton;
 };
 
 void PrintUsage() {
     QTextStream(stderr) << "usage: tallybrook-e2e-check --shot PNG --bare-screen PNG "
                            "--window X,Y,W,H --expect empty|header|RESULT_ROWS [--crop PNG] "
-                           "[--name-grown-since PNG]"
+                           "[--name-grown-since PNG] [--hovered-button lookup|exit]"
                         << Qt::endl;
 }
 
@@ -73,7 +75,8 @@ std::optional<CheckOptions> ParseOptions(const QStringList& Arguments) {
                         .Window = *Window,
                         .Expected = *Expected,
                         .Crop = Values["--crop"],
-                        .NameBefore = Values["--name-grown-since"]};
+                        .NameBefore = Values["--name-grown-since"],
+                        .HoveredButton = Values["--hovered-button"]};
 }
 
 QStringList Arguments(int Count, char** Values) {
@@ -111,6 +114,14 @@ int main(int Count, char** Values) {
             return UsageError;
         }
         Checker.CheckNameGrownSince(Before);
+    }
+    if (Options->HoveredButton == QLatin1String("lookup"))
+        Checker.CheckHoveredButton(QStringLiteral("Lookup"), TWindowLayout::LookupButton);
+    else if (Options->HoveredButton == QLatin1String("exit"))
+        Checker.CheckHoveredButton(QStringLiteral("exit"), TWindowLayout::ExitButton);
+    else if (!Options->HoveredButton.isEmpty()) {
+        PrintUsage();
+        return UsageError;
     }
     if (!Options->Crop.isEmpty() && !Shot.CropToRegion().save(Options->Crop)) {
         QTextStream(stderr) << "cannot write " << Options->Crop << Qt::endl;

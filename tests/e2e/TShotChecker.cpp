@@ -1,6 +1,7 @@
 #include "TShotChecker.h"
 
 #include "TWindowLayout.h"
+#include "support/TCaptionContrast.h"
 
 #include <QStringList>
 #include <QTextStream>
@@ -290,4 +291,25 @@ void TShotChecker::CheckNameGrownSince(const TWindowShot& Before) {
                .arg(Now)
                .arg(Was)
                .arg(TWindowLayout::MinLetterAdvance));
+}
+
+void TShotChecker::CheckHoveredButton(const QString& Name, const QRect& Button) {
+    QImage Image(Button.size(), QImage::Format_RGB32);
+    for (int Y = 0; Y < Button.height(); ++Y)
+        for (int X = 0; X < Button.width(); ++X)
+            Image.setPixel(X, Y, FShot.Pixel(Button.left() + X, Button.top() + Y).rgb());
+    const int Inset = TWindowLayout::ButtonFrameInset;
+    const TCaptionContrast Seen =
+        TCaptionContrast::Measure(Image, Image.rect().adjusted(Inset, Inset, -Inset, -Inset));
+    const QColor Tint(Seen.Background);
+    Report(Tint != TWindowLayout::Background,
+           QStringLiteral("%1 button hovered: panel %2 (window colour %3)")
+               .arg(Name, Tint.name(), TWindowLayout::Background.name()));
+    const double AtRest =
+        TCaptionContrast::ContrastRatio(qRgb(255, 255, 255), TWindowLayout::Background.rgb());
+    Report(Seen.Ratio >= AtRest,
+           QStringLiteral("%1 button hovered: caption %2 on %3, contrast %4:1 (at rest %5:1)")
+               .arg(Name, QColor(Seen.Caption).name(), Tint.name())
+               .arg(Seen.Ratio, 0, 'f', 2)
+               .arg(AtRest, 0, 'f', 2));
 }

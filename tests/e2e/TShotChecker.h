@@ -31,6 +31,10 @@ public:
     void CheckGrid(const ExpectedGrid& Expected);
     // The name box's text reaches further right than on Before: it took keys.
     void CheckNameGrownSince(const TWindowShot& Before);
+    // The button Button shows its hovered look, a tint other than the window's
+    // colour, and its caption stands out from it at least as well as white on
+    // the window's colour, the look at rest.
+    void CheckHoveredButton(const QString& Name, const QRect& Button);
 
     int Failures() const { return FFailures; }
 

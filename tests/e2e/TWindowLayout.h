@@ -35,6 +35,12 @@ struct TWindowLayout {
     // the text cursor alone moves it less.
     static constexpr int MinLetterAdvance = 4;
 
+    // The tool buttons; their frame when hovered or pressed lies within the
+    // inset, the caption and the panel's tint inside it.
+    static constexpr QRect LookupButton{144, 464, 73, 25};
+    static constexpr QRect ExitButton{199, 10, 20, 20};
+    static constexpr int ButtonFrameInset = 2;
+
     // Points of the bare surface, away from every control and from the corners.
     static constexpr std::array BarePoints{
         QPoint{2, 20},    QPoint{4, 250},   QPoint{5, 505},   QPoint{170, 20},

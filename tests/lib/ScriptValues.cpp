@@ -54,10 +54,17 @@ void PrintWindow() {
     PrintText("WindowColour", Colour);
     PrintNumber("ExitButtonX", Exit.x() + Exit.width() / 2);
     PrintNumber("ExitButtonY", Exit.y() + Exit.height() / 2);
+    const QRect Lookup = Form.btnLookup->geometry();
+    PrintNumber("LookupButtonX", Lookup.x() + Lookup.width() / 2);
+    PrintNumber("LookupButtonY", Lookup.y() + Lookup.height() / 2);
+    const QRect Grid = Form.gridHiscores->geometry();
+    PrintNumber("GridCentreX", Grid.x() + Grid.width() / 2);
+    PrintNumber("GridCentreY", Grid.y() + Grid.height() / 2);
 }
 
 void PrintNetLimits() {
     std::printf("# Where lookups go and how long they may wait.\n");
+    PrintText("HiscoresURLPath", TForm1::HiscoresURLPath);
     PrintText("ServicePort", THiscores::HiscoresPort);
     PrintNumber("ConnectTimeoutMs", TNetLimits::DefaultConnectTimeout.count());
     PrintNumber("IdleTimeoutMs", TNetLimits::DefaultIdleTimeout.count());
