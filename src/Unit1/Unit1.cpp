@@ -1,7 +1,9 @@
 #include "Unit1.h"
 
+#include "TForm1Accessible.h"
 #include "forms/TApplication.h"
 #include "forms/TBusyPointer.h"
+#include "forms/TRzStringGridAccessible.h"
 #include "forms/TWindowMove.h"
 
 #include <QEvent>
@@ -92,6 +94,7 @@ void StartMove(QWidget& Sender, int X, int Y) {
 TForm1::TForm1(QWidget* Parent) : TForm1(THiscoresEndpoint::Production(), Parent) {}
 
 TForm1::TForm1(THiscoresEndpoint Endpoint, QWidget* Parent) : QWidget(Parent, Qt::Window) {
+    TForm1Accessible::Install();
     setWindowFlag(Qt::FramelessWindowHint);
     setObjectName(QStringLiteral("Form1"));
     // Without a title bar the caption shows only where the desktop names the
@@ -174,6 +177,8 @@ void TForm1::CreateGrid() {
     gridHiscores->setObjectName(QStringLiteral("gridHiscores"));
     gridHiscores->setGeometry(8, 32, 209, 425);
     gridHiscores->setAccessibleName(QStringLiteral("Hiscores"));
+    // Row 0 holds "Skill", "Level" and "Exp" once a lookup succeeded.
+    TRzStringGridAccessible::SetTitleRow(*gridHiscores);
     gridHiscores->SetColor(QColor(BackgroundColor));
     gridHiscores->SetFixedColor(QColor(BackgroundColor));
     gridHiscores->SetColCount(GridColCount);
@@ -312,6 +317,9 @@ void TForm1::btnLookupClick(QObject&) {
         getWidestText(*gridHiscores, 1);
         getWidestText(*gridHiscores, 2);
     });
+    // However the command ended, it changed the table: a screen reader hears
+    // that new results (or none) are there.
+    TRzStringGridAccessible::AnnounceNewContents(*gridHiscores);
 }
 
 void TForm1::gridHiscoresDrawCell(TRzStringGrid& Sender, int ACol, int ARow, const QRect& Rect,

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "forms/TRzStringGridAccessible.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -82,11 +83,14 @@ TEST_P(TForm1AccessibleControl, HasItsRoleAndNameAndIsAChildOfTheWindow) {
 INSTANTIATE_TEST_SUITE_P(Controls, TForm1AccessibleControl, testing::ValuesIn(ControlCases),
                          [](const auto& Info) { return std::string(Info.param.Control); });
 
-TEST(TForm1AccessibleWindow, IsNamedAfterTheApplication) {
+TEST(TForm1AccessibleWindow, IsAFrameNamedAfterTheApplication) {
     auto Form = ShowForm();
     QAccessibleInterface* Window = Accessible(Form.get());
     ASSERT_NE(Window, nullptr);
+    // A window role is what the bridges turn into a frame.
+    EXPECT_EQ(Window->role(), QAccessible::Window);
     EXPECT_EQ(Window->text(QAccessible::Name), QStringLiteral("Tallybrook"));
+    EXPECT_EQ(Window->childCount(), 6);
 }
 
 // --- Press actions ---------------------------------------------------------------
@@ -147,18 +151,26 @@ protected:
     QList<QAccessibleInterface*> SelectedCells() { return Table->selectedCells(); }
 };
 
-TEST_F(TForm1AccessibleGrid, ThreeResultsReadAsFourRowsOfThreeCellsUnderTheColumnTitles) {
+TEST_F(TForm1AccessibleGrid, ThreeResultsReadAsThreeRowsUnderTheColumnHeaders) {
     LookUpThreeRows();
     ASSERT_NE(Table, nullptr);
-    ASSERT_EQ(Table->rowCount(), 4);
+    ASSERT_EQ(Table->rowCount(), 3);
     ASSERT_EQ(Table->columnCount(), ResultColumns);
-    const char* const Expected[4][ResultColumns] = {{"Skill", "Level", "Exp"},
-                                                    {"Weaving", "57", "291,240"},
-                                                    {"Brewing", "7", "1,519"},
-                                                    {"Glassblowing", "52", "84,302"}};
-    for (int Row = 0; Row < 4; ++Row)
-        for (int Col = 0; Col < ResultColumns; ++Col) {
-            SCOPED_TRACE(testing::Message() << "cell " << Row << "," << Col);
+    const char* const Headers[ResultColumns] = {"Skill", "Level", "Exp"};
+    const char* const Expected[3][ResultColumns] = {
+        {"Weaving", "57", "291,240"}, {"Brewing", "7", "1,519"}, {"Glassblowing", "52", "84,302"}};
+    for (int Col = 0; Col < ResultColumns; ++Col) {
+        SCOPED_TRACE(testing::Message() << "column " << Col);
+        QAccessibleInterface* Header = Grid->child(Col);
+        ASSERT_NE(Header, nullptr);
+        EXPECT_EQ(Header->role(), QAccessible::ColumnHeader);
+        EXPECT_EQ(Header->text(QAccessible::Name), QString::fromLatin1(Headers[Col]));
+        EXPECT_EQ(Header->parent(), Grid);
+        // A header has no place among the rows.
+        EXPECT_EQ(Header->tableCellInterface(), nullptr);
+        EXPECT_FALSE(Header->state().selectable);
+        for (int Row = 0; Row < 3; ++Row) {
+            SCOPED_TRACE(testing::Message() << "row " << Row);
             QAccessibleInterface* Cell = Table->cellAt(Row, Col);
             ASSERT_NE(Cell, nullptr);
             EXPECT_TRUE(Cell->isValid());
@@ -169,85 +181,159 @@ TEST_F(TForm1AccessibleGrid, ThreeResultsReadAsFourRowsOfThreeCellsUnderTheColum
             EXPECT_EQ(Position->rowIndex(), Row);
             EXPECT_EQ(Position->columnIndex(), Col);
             EXPECT_EQ(Position->table(), Grid);
+            EXPECT_EQ(Position->columnHeaderCells(), QList<QAccessibleInterface*>{Header});
+            EXPECT_TRUE(Position->rowHeaderCells().isEmpty());
             EXPECT_EQ(Cell->parent(), Grid);
+            // Table row R is drawn as grid row R + 1.
+            const QRect Drawn = Form->gridHiscores->CellRect(Col, Row + 1);
+            EXPECT_EQ(Cell->rect().size(), Drawn.size());
+            EXPECT_EQ(Cell->rect().topLeft(), Form->gridHiscores->mapToGlobal(Drawn.topLeft()));
         }
+    }
 }
 
 TEST_F(TForm1AccessibleGrid, HasNoCellsOutsideItsRowsAndColumns) {
     LookUpThreeRows();
     for (const auto& [Row, Col] :
-         {std::pair{4, 0}, std::pair{0, 3}, std::pair{-1, 0}, std::pair{0, -1}}) {
+         {std::pair{3, 0}, std::pair{0, 3}, std::pair{-1, 0}, std::pair{0, -1}}) {
         SCOPED_TRACE(testing::Message() << "cell " << Row << "," << Col);
         EXPECT_EQ(Table->cellAt(Row, Col), nullptr);
     }
 }
 
-TEST_F(TForm1AccessibleGrid, FirstFailedLookupLeavesOneBlankRow) {
+TEST_F(TForm1AccessibleGrid, FirstFailedLookupLeavesNoRowsUnderBlankHeaders) {
     LookupRefused(*Form);
-    ASSERT_EQ(Table->rowCount(), 1);
+    ASSERT_EQ(Table->rowCount(), 0);
     ASSERT_EQ(Table->columnCount(), ResultColumns);
-    for (int Col = 0; Col < ResultColumns; ++Col)
-        EXPECT_EQ(CellText(0, Col), QString());
+    EXPECT_EQ(Table->cellAt(0, 0), nullptr);
+    ASSERT_EQ(Grid->childCount(), ResultColumns);
+    for (int Col = 0; Col < ResultColumns; ++Col) {
+        EXPECT_EQ(Grid->child(Col)->role(), QAccessible::ColumnHeader);
+        EXPECT_EQ(Grid->child(Col)->text(QAccessible::Name), QString());
+    }
 }
 
-TEST_F(TForm1AccessibleGrid, FailedLookupAfterResultsLeavesTheTitleRowAlone) {
+TEST_F(TForm1AccessibleGrid, FailedLookupAfterResultsLeavesTheHeadersAlone) {
     LookUpThreeRows();
-    QAccessibleInterface* Result = Table->cellAt(2, 1);
+    QAccessibleInterface* Result = Table->cellAt(1, 1);
     ASSERT_NE(Result, nullptr);
     LookupRefused(*Form);
-    EXPECT_EQ(Table->rowCount(), 1);
-    EXPECT_EQ(CellText(0, 0), QStringLiteral("Skill"));
-    EXPECT_EQ(Table->cellAt(1, 0), nullptr);
+    EXPECT_EQ(Table->rowCount(), 0);
+    EXPECT_EQ(Grid->child(0)->text(QAccessible::Name), QStringLiteral("Skill"));
+    EXPECT_EQ(Table->cellAt(0, 0), nullptr);
     EXPECT_FALSE(Result->isValid());
 }
 
 TEST_F(TForm1AccessibleGrid, CellKeepsItsIdentityAndReadsTheNewTextOfALaterLookup) {
     LookUpThreeRows();
-    QAccessibleInterface* Cell = Table->cellAt(1, 0);
-    EXPECT_EQ(Table->cellAt(1, 0), Cell);
+    QAccessibleInterface* Cell = Table->cellAt(0, 0);
+    EXPECT_EQ(Table->cellAt(0, 0), Cell);
     LookupWithReply(*Form, HiscorePage(NumberedRows(3)));
-    EXPECT_EQ(Table->cellAt(1, 0), Cell);
+    EXPECT_EQ(Table->cellAt(0, 0), Cell);
     EXPECT_EQ(Cell->text(QAccessible::Name), QStringLiteral("Skill 1"));
 }
 
-TEST_F(TForm1AccessibleGrid, ChildrenAreTheCellsRowByRowWhereTheyAreDrawn) {
+TEST_F(TForm1AccessibleGrid, ChildrenAreTheHeadersThenTheCellsRowByRowWhereTheyAreDrawn) {
     LookUpThreeRows();
     ASSERT_EQ(Grid->childCount(), 4 * ResultColumns);
     for (int Index = 0; Index < Grid->childCount(); ++Index) {
         SCOPED_TRACE(testing::Message() << "child " << Index);
-        const int Row = Index / ResultColumns;
+        const int GridRow = Index / ResultColumns;
         const int Col = Index % ResultColumns;
         QAccessibleInterface* Cell = Grid->child(Index);
-        ASSERT_EQ(Cell, Table->cellAt(Row, Col));
+        ASSERT_NE(Cell, nullptr);
+        if (GridRow == 0)
+            EXPECT_EQ(Table->cellAt(0, Col)->tableCellInterface()->columnHeaderCells(),
+                      QList<QAccessibleInterface*>{Cell});
+        else
+            EXPECT_EQ(Cell, Table->cellAt(GridRow - 1, Col));
         EXPECT_EQ(Grid->indexOfChild(Cell), Index);
-        const QRect Drawn = Form->gridHiscores->CellRect(Col, Row);
+        const QRect Drawn = Form->gridHiscores->CellRect(Col, GridRow);
         const QRect OnScreen(Form->gridHiscores->mapToGlobal(Drawn.topLeft()), Drawn.size());
         EXPECT_EQ(Cell->rect(), OnScreen);
         EXPECT_EQ(Grid->childAt(OnScreen.center().x(), OnScreen.center().y()), Cell);
     }
     EXPECT_EQ(Grid->child(4 * ResultColumns), nullptr);
-    const QRect Below = Table->cellAt(3, 0)->rect().translated(0, 2 * TForm1::ClientHeight);
+    const QRect Below = Table->cellAt(2, 0)->rect().translated(0, 2 * TForm1::ClientHeight);
     EXPECT_EQ(Grid->childAt(Below.center().x(), Below.center().y()), nullptr);
 }
 
-TEST_F(TForm1AccessibleGrid, CurrentCellIsTheOneSelectedCell) {
+TEST_F(TForm1AccessibleGrid, CurrentDataCellIsTheOneSelectedCell) {
     LookUpThreeRows();
-    EXPECT_EQ(SelectedCells(), QList<QAccessibleInterface*>{Table->cellAt(0, 0)});
-    EXPECT_EQ(Table->selectedCellCount(), 1);
-    EXPECT_TRUE(Table->cellAt(0, 0)->tableCellInterface()->isSelected());
+    // The current cell starts in the header row, which holds no data to select.
+    ASSERT_EQ(Form->gridHiscores->Row(), 0);
+    EXPECT_TRUE(SelectedCells().isEmpty());
+    EXPECT_EQ(Table->selectedCellCount(), 0);
+    EXPECT_FALSE(Grid->child(0)->state().selected);
 
     QTest::keyClick(Form->strUsername, Qt::Key_Tab);
     QTest::keyClick(Form->gridHiscores, Qt::Key_Down);
     ASSERT_EQ(Form->gridHiscores->Row(), 1);
 
-    EXPECT_EQ(SelectedCells(), QList<QAccessibleInterface*>{Table->cellAt(1, 0)});
-    EXPECT_TRUE(Table->cellAt(1, 0)->tableCellInterface()->isSelected());
-    EXPECT_TRUE(Table->cellAt(1, 0)->state().selected);
-    EXPECT_FALSE(Table->cellAt(0, 0)->tableCellInterface()->isSelected());
-    EXPECT_FALSE(Table->cellAt(0, 0)->state().selected);
+    EXPECT_EQ(SelectedCells(), QList<QAccessibleInterface*>{Table->cellAt(0, 0)});
+    EXPECT_EQ(Table->selectedCellCount(), 1);
+    EXPECT_TRUE(Table->cellAt(0, 0)->tableCellInterface()->isSelected());
+    EXPECT_TRUE(Table->cellAt(0, 0)->state().selected);
+    EXPECT_FALSE(Table->cellAt(1, 0)->tableCellInterface()->isSelected());
+    EXPECT_FALSE(Table->cellAt(1, 0)->state().selected);
     EXPECT_TRUE(Table->selectedRows().isEmpty());
     EXPECT_TRUE(Table->selectedColumns().isEmpty());
 }
+
+// --- Announcing a lookup's results ------------------------------------------------
+
+struct TAnnounceCase {
+    const char* Name;
+    bool Connects;
+    int Rows;
+};
+
+const TAnnounceCase AnnounceCases[] = {
+    {"Rows", true, 3},
+    {"NoRows", true, 0},
+    {"NoConnection", false, 0},
+};
+
+void PrintTo(const TAnnounceCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class TForm1AccessibleAnnouncement : public testing::TestWithParam<TAnnounceCase> {
+protected:
+    std::unique_ptr<TForm1> Form = ShowForm();
+    QAccessibleInterface* Grid = Accessible(Form->gridHiscores);
+
+    void LookUpThreeRowsFirst() { LookupWithReply(*Form, HiscorePage(NumberedRows(3))); }
+};
+
+// The offscreen platform runs no accessibility bridge, so Qt passes the events
+// the window posts after a lookup to no one (the AT-SPI test sees them arrive);
+// here the events themselves are checked after each kind of lookup.
+TEST_P(TForm1AccessibleAnnouncement, ResetsTheTableAndAddsItsFirstCell) {
+    const TAnnounceCase& Case = GetParam();
+    LookUpThreeRowsFirst();
+    if (Case.Connects)
+        LookupWithReply(*Form, HiscorePage(NumberedRows(Case.Rows)));
+    else
+        LookupRefused(*Form);
+    const auto Events = TRzStringGridAccessible::NewContentsEvents(*Form->gridHiscores);
+    ASSERT_EQ(Events.size(), 2u);
+    ASSERT_EQ(Events[0]->type(), QAccessible::TableModelChanged);
+    EXPECT_EQ(static_cast<QAccessibleTableModelChangeEvent&>(*Events[0]).modelChangeType(),
+              QAccessibleTableModelChangeEvent::ModelReset);
+    EXPECT_EQ(Events[0]->accessibleInterface(), Grid);
+    EXPECT_EQ(Events[1]->type(), QAccessible::ObjectCreated);
+    // The first result, or the first header where there is none.
+    QAccessibleTableInterface* Table = Grid->tableInterface();
+    ASSERT_EQ(Table->rowCount(), Case.Rows);
+    QAccessibleInterface* First = Case.Rows > 0 ? Table->cellAt(0, 0) : Grid->child(0);
+    EXPECT_EQ(Events[1]->accessibleInterface(), First);
+    EXPECT_EQ(First->text(QAccessible::Name),
+              Case.Rows > 0 ? QStringLiteral("Skill 1") : QStringLiteral("Skill"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, TForm1AccessibleAnnouncement, testing::ValuesIn(AnnounceCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 // --- A grid of many rows ------------------------------------------------------------
 

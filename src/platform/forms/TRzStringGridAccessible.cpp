@@ -8,6 +8,9 @@
 
 namespace {
 
+// The grid's dynamic property that marks row 0 as the column titles.
+constexpr const char* TitleRowProperty = "TRzStringGridAccessible.TitleRow";
+
 QAccessibleInterface* CreateGridAccessible(const QString& ClassName, QObject* Object) {
     auto* Grid = qobject_cast<TRzStringGrid*>(Object);
     if (Grid == nullptr || ClassName != QLatin1String(TRzStringGrid::staticMetaObject.className()))
@@ -30,35 +33,70 @@ void TRzStringGridAccessible::Install() {
     Q_UNUSED(Installed);
 }
 
+void TRzStringGridAccessible::SetTitleRow(TRzStringGrid& Grid) {
+    Grid.setProperty(TitleRowProperty, true);
+}
+
+// The model reset says it all, but some accessibility bridges pass it on to
+// no one; every bridge passes on a new child, so the first cell of the new
+// contents follows as one: the first data cell, or the first header where no
+// row is left.
+std::vector<std::unique_ptr<QAccessibleEvent>>
+TRzStringGridAccessible::NewContentsEvents(TRzStringGrid& Grid) {
+    std::vector<std::unique_ptr<QAccessibleEvent>> Events;
+    Events.push_back(std::make_unique<QAccessibleTableModelChangeEvent>(
+        &Grid, QAccessibleTableModelChangeEvent::ModelReset));
+    auto* Table =
+        dynamic_cast<TRzStringGridAccessible*>(QAccessible::queryAccessibleInterface(&Grid));
+    QAccessibleInterface* First = nullptr;
+    if (Table != nullptr)
+        First = Table->rowCount() > 0 ? Table->cellAt(0, 0) : Table->child(0);
+    if (First != nullptr)
+        Events.push_back(std::make_unique<QAccessibleEvent>(First, QAccessible::ObjectCreated));
+    return Events;
+}
+
+void TRzStringGridAccessible::AnnounceNewContents(TRzStringGrid& Grid) {
+    for (const auto& Event : NewContentsEvents(Grid))
+        QAccessible::updateAccessibility(Event.get());
+}
+
+int TRzStringGridAccessible::TitleRows() const {
+    return Grid()->property(TitleRowProperty).toBool() ? 1 : 0;
+}
+
+QAccessibleInterface* TRzStringGridAccessible::ColumnHeaderCell(int Column) const {
+    return TitleRows() > 0 ? GridCell(0, Column) : nullptr;
+}
+
+// The children are the grid's cells row by row, the header row first.
 int TRzStringGridAccessible::childCount() const {
-    const qint64 Count = qint64(rowCount()) * columnCount();
+    const qint64 Count = qint64(Grid()->RowCount()) * columnCount();
     return static_cast<int>(std::min<qint64>(Count, std::numeric_limits<int>::max()));
 }
 
 QAccessibleInterface* TRzStringGridAccessible::child(int Index) const {
     if (Index < 0 || Index >= childCount())
         return nullptr;
-    return cellAt(Index / columnCount(), Index % columnCount());
+    return GridCell(Index / columnCount(), Index % columnCount());
 }
 
 int TRzStringGridAccessible::indexOfChild(const QAccessibleInterface* Child) const {
-    if (Child == nullptr)
+    const auto* Cell = dynamic_cast<const TRzStringGridCellAccessible*>(Child);
+    if (Cell == nullptr || Cell->Grid() != Grid() || !Cell->isValid())
         return -1;
-    auto* Cell = const_cast<QAccessibleInterface*>(Child)->tableCellInterface();
-    if (Cell == nullptr || Cell->table() != this || !Child->isValid())
-        return -1;
-    const qint64 Index = qint64(Cell->rowIndex()) * columnCount() + Cell->columnIndex();
+    const qint64 Index = qint64(Cell->GridRow()) * columnCount() + Cell->GridCol();
     return Index < childCount() ? static_cast<int>(Index) : -1;
 }
 
 QAccessibleInterface* TRzStringGridAccessible::childAt(int X, int Y) const {
     const QPoint Local = Grid()->mapFromGlobal(QPoint(X, Y));
     const auto [ACol, ARow] = Grid()->MouseCoord(Local.x(), Local.y());
-    return ACol >= 0 ? cellAt(ARow, ACol) : nullptr;
+    return ACol >= 0 ? GridCell(ARow, ACol) : nullptr;
 }
 
 QAccessibleInterface* TRzStringGridAccessible::focusChild() const {
-    return Grid()->hasFocus() ? cellAt(Grid()->Row(), Grid()->Col()) : nullptr;
+    return Grid()->hasFocus() ? GridCell(Grid()->Row(), Grid()->Col()) : nullptr;
 }
 
 void* TRzStringGridAccessible::interface_cast(QAccessible::InterfaceType Type) {
@@ -76,22 +114,31 @@ QAccessibleInterface* TRzStringGridAccessible::summary() const {
 }
 
 QAccessibleInterface* TRzStringGridAccessible::cellAt(int Row, int Column) const {
-    if (!Contains(Row, Column))
+    return Row >= 0 ? GridCell(Row + TitleRows(), Column) : nullptr;
+}
+
+QAccessibleInterface* TRzStringGridAccessible::GridCell(int GridRow, int Column) const {
+    if (!Contains(GridRow, Column))
         return nullptr;
-    const auto Found = FCells.find({Row, Column});
+    const auto Found = FCells.find({GridRow, Column});
     if (Found != FCells.end())
         return QAccessible::accessibleInterface(Found->second);
-    auto* Cell = new TRzStringGridCellAccessible(Grid(), Row, Column);
-    FCells.emplace(std::pair(Row, Column), QAccessible::registerAccessibleInterface(Cell));
+    auto* Cell = new TRzStringGridCellAccessible(Grid(), GridRow, Column, TitleRows());
+    FCells.emplace(std::pair(GridRow, Column), QAccessible::registerAccessibleInterface(Cell));
     return Cell;
 }
 
+QAccessibleInterface* TRzStringGridAccessible::SelectedCell() const {
+    return cellAt(Grid()->Row() - TitleRows(), Grid()->Col());
+}
+
 int TRzStringGridAccessible::selectedCellCount() const {
-    return 1;
+    return SelectedCell() != nullptr ? 1 : 0;
 }
 
 QList<QAccessibleInterface*> TRzStringGridAccessible::selectedCells() const {
-    return {cellAt(Grid()->Row(), Grid()->Col())};
+    QAccessibleInterface* Cell = SelectedCell();
+    return Cell != nullptr ? QList<QAccessibleInterface*>{Cell} : QList<QAccessibleInterface*>{};
 }
 
 QString TRzStringGridAccessible::columnDescription(int) const {
@@ -115,7 +162,7 @@ int TRzStringGridAccessible::columnCount() const {
 }
 
 int TRzStringGridAccessible::rowCount() const {
-    return Grid()->RowCount();
+    return std::max(0, Grid()->RowCount() - TitleRows());
 }
 
 QList<int> TRzStringGridAccessible::selectedColumns() const {
@@ -123,15 +170,16 @@ QList<int> TRzStringGridAccessible::selectedColumns() const {
 }
 
 QList<int> TRzStringGridAccessible::selectedRows() const {
-    return isRowSelected(Grid()->Row()) ? QList<int>{Grid()->Row()} : QList<int>{};
+    const int Row = Grid()->Row() - TitleRows();
+    return isRowSelected(Row) ? QList<int>{Row} : QList<int>{};
 }
 
 bool TRzStringGridAccessible::isColumnSelected(int Column) const {
-    return Column == Grid()->Col() && rowCount() == 1;
+    return SelectedCell() != nullptr && Column == Grid()->Col() && rowCount() == 1;
 }
 
 bool TRzStringGridAccessible::isRowSelected(int Row) const {
-    return Row == Grid()->Row() && columnCount() == 1;
+    return SelectedCell() != nullptr && Row == Grid()->Row() - TitleRows() && columnCount() == 1;
 }
 
 bool TRzStringGridAccessible::selectRow(int) {
@@ -165,6 +213,6 @@ TRzStringGrid* TRzStringGridAccessible::Grid() const {
     return static_cast<TRzStringGrid*>(widget());
 }
 
-bool TRzStringGridAccessible::Contains(int Row, int Column) const {
-    return Row >= 0 && Column >= 0 && Row < rowCount() && Column < columnCount();
+bool TRzStringGridAccessible::Contains(int GridRow, int Column) const {
+    return GridRow >= 0 && Column >= 0 && GridRow < Grid()->RowCount() && Column < columnCount();
 }

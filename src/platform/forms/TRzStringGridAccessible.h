@@ -2,21 +2,26 @@
 
 #include <QAccessibleWidget>
 #include <map>
+#include <memory>
 #include <utility>
+#include <vector>
 
 class TRzStringGrid;
 
-// A string grid as a screen reader sees it: a table of RowCount rows and
-// ColCount columns whose current cell is its one selected cell.
+// A string grid as a screen reader sees it: a table of ColCount columns whose
+// current cell is its one selected cell.
 //
-// Row 0 is an ordinary row, not a column header: the grid has no fixed rows,
-// and what row 0 holds is up to its owner (the results start with "Skill",
-// "Level", "Exp" after a lookup, but after a first failed one row 0 is blank).
-// Headers taken from it would name the columns with nothing or stale text; as
-// the first row a screen reader reads it in order like any other row.
+// A grid whose owner marks row 0 as the column titles (SetTitleRow) reads that
+// row as the column headers, whatever it holds at the moment: its cells have
+// the column-header role and come first among the table's children, and the
+// table's rows are the grid's rows below it. Table row R is grid row R + 1, so
+// a reader's first row is the grid's row 1 and the numbers a reader says match
+// the grid's; every data cell names the header of its column. Selection and
+// cell lookup count data rows only. Without a title row every grid row is a
+// table row.
 //
-// Cell interfaces are made on first request and kept by (row, column), so a
-// grid of 100,000 rows costs only the cells asked for, and a cell keeps its
+// Cell interfaces are made on first request and kept by (grid row, column), so
+// a grid of 100,000 rows costs only the cells asked for, and a cell keeps its
 // identity between requests. A model change drops the cells it left outside
 // the grid.
 class TRzStringGridAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
@@ -25,6 +30,19 @@ public:
 
     // Registers the factory that gives every string grid this interface.
     static void Install();
+    // Marks Grid's row 0 as the titles of its columns, for screen readers; set
+    // it before anything reads the grid.
+    static void SetTitleRow(TRzStringGrid& Grid);
+    // Tells screen readers that Grid's rows were replaced as a whole, with the
+    // events of NewContentsEvents. Qt passes them on only while a screen
+    // reader (an accessibility bridge) is active.
+    static void AnnounceNewContents(TRzStringGrid& Grid);
+    static std::vector<std::unique_ptr<QAccessibleEvent>> NewContentsEvents(TRzStringGrid& Grid);
+
+    // Grid rows above the table's first row: 1 with a title row, else 0.
+    int TitleRows() const;
+    // The header cell of Column; null without a title row or such a column.
+    QAccessibleInterface* ColumnHeaderCell(int Column) const;
 
     int childCount() const override;
     QAccessibleInterface* child(int Index) const override;
@@ -62,7 +80,11 @@ protected:
 
 private:
     TRzStringGrid* Grid() const;
-    bool Contains(int Row, int Column) const;
+    // The interface of the cell at grid row GridRow, made on first request.
+    QAccessibleInterface* GridCell(int GridRow, int Column) const;
+    bool Contains(int GridRow, int Column) const;
+    // The table's data cell for the grid's current cell, if it is one.
+    QAccessibleInterface* SelectedCell() const;
 
     mutable std::map<std::pair<int, int>, QAccessible::Id> FCells;
 };

@@ -1,11 +1,13 @@
 #include "TRzStringGridCellAccessible.h"
 
 #include "TRzStringGrid.h"
+#include "TRzStringGridAccessible.h"
 
 #include <QWindow>
 
-TRzStringGridCellAccessible::TRzStringGridCellAccessible(TRzStringGrid* Grid, int ARow, int ACol)
-    : FGrid(Grid), FRow(ARow), FCol(ACol) {}
+TRzStringGridCellAccessible::TRzStringGridCellAccessible(TRzStringGrid* Grid, int GridRow, int ACol,
+                                                         int TitleRows)
+    : FGrid(Grid), FRow(GridRow), FCol(ACol), FTitleRows(TitleRows) {}
 
 bool TRzStringGridCellAccessible::isValid() const {
     return FGrid != nullptr && FRow < FGrid->RowCount() && FCol < FGrid->ColCount();
@@ -64,7 +66,7 @@ QRect TRzStringGridCellAccessible::rect() const {
 }
 
 QAccessible::Role TRzStringGridCellAccessible::role() const {
-    return QAccessible::Cell;
+    return IsHeader() ? QAccessible::ColumnHeader : QAccessible::Cell;
 }
 
 QAccessible::State TRzStringGridCellAccessible::state() const {
@@ -74,26 +76,30 @@ QAccessible::State TRzStringGridCellAccessible::state() const {
         return State;
     }
     State.readOnly = true;
-    State.selectable = true;
-    State.selected = IsCurrentCell();
+    State.selectable = !IsHeader();
+    State.selected = State.selectable && IsCurrentCell();
     State.focused = State.selected && FGrid->hasFocus();
     State.invisible = !FGrid->isVisible();
     State.offscreen = !FGrid->rect().intersects(FGrid->CellRect(FCol, FRow));
     return State;
 }
 
+// A header has no row of the table, so no table-cell position either.
 void* TRzStringGridCellAccessible::interface_cast(QAccessible::InterfaceType Type) {
-    if (Type == QAccessible::TableCellInterface)
+    if (Type == QAccessible::TableCellInterface && !IsHeader())
         return static_cast<QAccessibleTableCellInterface*>(this);
     return nullptr;
 }
 
 bool TRzStringGridCellAccessible::isSelected() const {
-    return isValid() && IsCurrentCell();
+    return isValid() && !IsHeader() && IsCurrentCell();
 }
 
 QList<QAccessibleInterface*> TRzStringGridCellAccessible::columnHeaderCells() const {
-    return {};
+    const auto* Table = dynamic_cast<const TRzStringGridAccessible*>(table());
+    QAccessibleInterface* Header = Table != nullptr ? Table->ColumnHeaderCell(FCol) : nullptr;
+    return Header != nullptr && !IsHeader() ? QList<QAccessibleInterface*>{Header}
+                                            : QList<QAccessibleInterface*>{};
 }
 
 QList<QAccessibleInterface*> TRzStringGridCellAccessible::rowHeaderCells() const {
@@ -105,7 +111,7 @@ int TRzStringGridCellAccessible::columnIndex() const {
 }
 
 int TRzStringGridCellAccessible::rowIndex() const {
-    return FRow;
+    return FRow - FTitleRows;
 }
 
 int TRzStringGridCellAccessible::columnExtent() const {
