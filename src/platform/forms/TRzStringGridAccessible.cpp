@@ -1,5 +1,6 @@
 #include "TRzStringGridAccessible.h"
 
+#include "TAccessibleFactory.h"
 #include "TRzStringGrid.h"
 #include "TRzStringGridCellAccessible.h"
 
@@ -10,13 +11,6 @@ namespace {
 
 // The grid's dynamic property that marks row 0 as the column titles.
 constexpr const char* TitleRowProperty = "TRzStringGridAccessible.TitleRow";
-
-QAccessibleInterface* CreateGridAccessible(const QString& ClassName, QObject* Object) {
-    auto* Grid = qobject_cast<TRzStringGrid*>(Object);
-    if (Grid == nullptr || ClassName != QLatin1String(TRzStringGrid::staticMetaObject.className()))
-        return nullptr;
-    return new TRzStringGridAccessible(Grid);
-}
 
 } // namespace
 
@@ -29,8 +23,7 @@ TRzStringGridAccessible::~TRzStringGridAccessible() {
 }
 
 void TRzStringGridAccessible::Install() {
-    static const bool Installed = (QAccessible::installFactory(CreateGridAccessible), true);
-    Q_UNUSED(Installed);
+    TAccessibleFactory<TRzStringGrid, TRzStringGridAccessible>::Install();
 }
 
 void TRzStringGridAccessible::SetTitleRow(TRzStringGrid& Grid) {

@@ -1,24 +1,13 @@
 #include "TRzURLLabelAccessible.h"
 
+#include "TAccessibleFactory.h"
 #include "TRzURLLabel.h"
-
-namespace {
-
-QAccessibleInterface* CreateURLLabelAccessible(const QString& ClassName, QObject* Object) {
-    auto* Label = qobject_cast<TRzURLLabel*>(Object);
-    if (Label == nullptr || ClassName != QLatin1String(TRzURLLabel::staticMetaObject.className()))
-        return nullptr;
-    return new TRzURLLabelAccessible(Label);
-}
-
-} // namespace
 
 TRzURLLabelAccessible::TRzURLLabelAccessible(TRzURLLabel* Label)
     : QAccessibleWidget(Label, QAccessible::Link) {}
 
 void TRzURLLabelAccessible::Install() {
-    static const bool Installed = (QAccessible::installFactory(CreateURLLabelAccessible), true);
-    Q_UNUSED(Installed);
+    TAccessibleFactory<TRzURLLabel, TRzURLLabelAccessible>::Install();
 }
 
 QString TRzURLLabelAccessible::text(QAccessible::Text T) const {
