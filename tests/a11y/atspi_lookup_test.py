@@ -11,16 +11,19 @@ are "Skill", "Level" and "Exp" and its rows those of the player's page.
 
     atspi_lookup_test.py APP SAMPLE_SERVER NETNS_ENTER
 
-Exits 77 (skipped) when a tool is missing or no namespace can be made here.
+The figures it shares with the code (the sample player, the page's path) come
+from the file that TALLYBROOK_SCRIPT_VALUES names. Exits 77 (skipped) when a tool is missing or no namespace can be made here.
 """
 
 import os
 import re
+import shlex
 import shutil
 import subprocess
 import sys
 import tempfile
 import time
+import urllib.parse
 import urllib.request
 
 SKIP = 77
@@ -30,9 +33,6 @@ POLL_INTERVAL = 0.1
 TYPE_DELAY_MS = 30
 SCREEN = "1024x768x24"
 SERVICE_ENDPOINT = "127.0.0.1:80"
-PLAYER = "Tally"
-# The page the tool asks for: its hiscore path with the player's name.
-PAGE_PATH = "/lang/en/aff/game/hiscorepersonal.ws?user1="
 # A row of the page: the skill's link, then rank, level and experience cells.
 ROW_PATTERN = re.compile(
     r'">([^<]+?)</a></td> <td align="right">([^<]+?)</td> '
@@ -79,6 +79,21 @@ def find_libexec(name):
         if os.access(path, os.X_OK):
             return path
     return shutil.which(name)
+
+
+def script_values():
+    """The shared figures: lines 'readonly NAME=VALUE' of the generated file."""
+    path = os.environ.get("TALLYBROOK_SCRIPT_VALUES", "")
+    if not os.path.isfile(path):
+        fail("TALLYBROOK_SCRIPT_VALUES names no file of the shared figures")
+    values = {}
+    with open(path, encoding="utf-8") as lines:
+        for line in lines:
+            words = shlex.split(line, comments=True)
+            if len(words) == 2 and words[0] == "readonly" and "=" in words[1]:
+                name, value = words[1].split("=", 1)
+                values[name] = value
+    return values
 
 
 def require_tools():
@@ -183,9 +198,9 @@ def start_server(session, server):
              lambda: session.log("server").startswith("listening on "), START_TIMEOUT)
 
 
-def page_rows(player):
+def page_rows(page_path, player):
     """The (skill, level, exp) rows of the player's page, read apart from the tool."""
-    with urllib.request.urlopen(f"http://{SERVICE_ENDPOINT}{PAGE_PATH}{player}",
+    with urllib.request.urlopen(f"http://{SERVICE_ENDPOINT}{page_path}{player}",
                                 timeout=START_TIMEOUT) as reply:
         page = reply.read().decode("latin-1")
     return [(skill, level, exp) for skill, _, level, exp in ROW_PATTERN.findall(page)]
@@ -217,10 +232,13 @@ def run_inside(work_dir, app, server):
         start_display(session)
         start_accessibility_bus(session)
         start_server(session, server)
-        expected = page_rows(PLAYER)
-        check(len(expected) > 0, f"the page of '{PLAYER}' holds {len(expected)} rows")
+        values = script_values()
+        player = values["FewPlayer"]
+        expected = page_rows(values["HiscoresURLPath"], urllib.parse.quote(player))
+        check(len(expected) == int(values["FewPlayerRows"]),
+              f"the page of '{player}' holds {len(expected)} rows")
         session.start("app", [app], env=dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"))
-        check_window(expected)
+        check_window(player, expected)
         print("all accessibility checks passed")
     except SystemExit as status:
         if status.code not in (0, None):
@@ -231,7 +249,7 @@ def run_inside(work_dir, app, server):
         shutil.rmtree(work_dir, ignore_errors=True)
 
 
-def check_window(expected):
+def check_window(player, expected):
     import pyatspi  # pylint: disable=import-outside-toplevel
     from gi.repository import GLib  # pylint: disable=import-outside-toplevel
 
@@ -270,7 +288,7 @@ def check_window(expected):
 
     subprocess.run(["xdotool", "search", "--sync", "--onlyvisible", "--class", "^tallybrook$",
                     "windowfocus", "--sync"], check=True, timeout=START_TIMEOUT)
-    subprocess.run(["xdotool", "type", "--delay", str(TYPE_DELAY_MS), "--", PLAYER], check=True)
+    subprocess.run(["xdotool", "type", "--delay", str(TYPE_DELAY_MS), "--", player], check=True)
     subprocess.run(["xdotool", "key", "Return"], check=True)
 
     wait_for("an event about the table arrived", lambda: events, LOOKUP_TIMEOUT, pump)
@@ -301,6 +319,7 @@ def main():
         if not os.access(program, os.X_OK):
             fail(f"{program} is not built")
     require_tools()
+    script_values()
     probe = subprocess.run([enter, "--probe"], capture_output=True, text=True, check=False)
     if probe.returncode != 0:
         skip(f"cannot make a private network namespace here: {probe.stderr.strip()}")
