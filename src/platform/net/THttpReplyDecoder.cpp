@@ -1,6 +1,7 @@
 #include "THttpReplyDecoder.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <optional>
 #include <utility>
@@ -102,6 +103,15 @@ THttpReplyDecoder::THttpReplyDecoder(std::string_view Delimiter, TReplyFraming F
       FState(Framing == TReplyFraming::Http ? TState::Protocol : TState::Body),
       FBodyLeft(Unbounded) {}
 
+void THttpReplyDecoder::AppendText(std::string_view Bytes) {
+    // Capacities stay powers of two, so a reply at a power-of-two size limit
+    // never needs a buffer of twice its size, nor a copy at the last byte.
+    const std::size_t Needed = FText.size() + Bytes.size();
+    if (Needed > FText.capacity())
+        FText.reserve(std::bit_ceil(Needed));
+    FText.append(Bytes);
+}
+
 std::string THttpReplyDecoder::TakeText() {
     Finish();
     return std::move(FText);
@@ -138,7 +148,7 @@ std::size_t THttpReplyDecoder::TakeProtocol(std::string_view Bytes) {
         ++Taken;
         ++Matched;
     }
-    FText.append(Bytes.substr(0, Taken));
+    AppendText(Bytes.substr(0, Taken));
     if (Matched == ProtocolPrefix.size()) {
         FLineStart = FReplyStart;
         FState = TState::HeaderLine;
@@ -154,7 +164,7 @@ std::size_t THttpReplyDecoder::TakeProtocol(std::string_view Bytes) {
 std::size_t THttpReplyDecoder::TakeHeaderBytes(std::string_view Bytes) {
     const std::size_t LineFeed = Bytes.find('\n');
     const std::size_t Taken = LineFeed == std::string_view::npos ? Bytes.size() : LineFeed + 1;
-    FText.append(Bytes.substr(0, Taken));
+    AppendText(Bytes.substr(0, Taken));
     if (LineFeed != std::string_view::npos)
         EndHeaderLine();
     return Taken;
@@ -246,7 +256,7 @@ std::size_t THttpReplyDecoder::TakeBody(std::string_view Bytes) {
     const std::size_t Count =
         static_cast<std::size_t>(std::min<std::uint64_t>(Bytes.size(), FBodyLeft));
     const std::size_t Before = FText.size();
-    FText.append(Bytes.substr(0, Count));
+    AppendText(Bytes.substr(0, Count));
     // The delimiter may straddle the previous piece or chunk: look back far enough.
     const std::size_t LookBack = FDelimiter.size() - 1;
     const std::size_t SearchFrom = std::max(FBodyStart, Before >= LookBack ? Before - LookBack : 0);

@@ -63,6 +63,7 @@ private:
     enum class TField { Other, ContentLength, TransferEncoding };
     static constexpr std::uint64_t Unbounded = UINT64_MAX;
 
+    void AppendText(std::string_view Bytes);
     std::size_t TakeProtocol(std::string_view Bytes);
     std::size_t TakeHeaderBytes(std::string_view Bytes);
     std::size_t TakeBody(std::string_view Bytes);
