@@ -54,11 +54,17 @@ void PrintWindow() {
     PrintText("WindowColour", Colour);
     PrintNumber("ExitButtonX", Exit.x() + Exit.width() / 2);
     PrintNumber("ExitButtonY", Exit.y() + Exit.height() / 2);
+    const QRect Grid = Form.gridHiscores->geometry();
+    PrintNumber("GridLeft", Grid.x());
+    PrintNumber("GridTop", Grid.y());
+    PrintNumber("GridWidth", Grid.width());
+    PrintNumber("GridHeight", Grid.height());
 }
 
 void PrintNetLimits() {
     std::printf("# Where lookups go and how long they may wait.\n");
     PrintText("ServicePort", THiscores::HiscoresPort);
+    PrintText("HiscoresURL", TForm1::HiscoresURLPath);
     PrintNumber("ConnectTimeoutMs", TNetLimits::DefaultConnectTimeout.count());
     PrintNumber("IdleTimeoutMs", TNetLimits::DefaultIdleTimeout.count());
     PrintNumber("OverallTimeoutMs", TNetLimits::DefaultOverallTimeout.count());

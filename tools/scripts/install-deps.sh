@@ -9,7 +9,8 @@ googletest libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth xdotool imagemagick x11-utils hyperfine curl python3 util-linux procps iproute2
 clang libclang-rt-14-dev valgrind clang-format clang-tidy shellcheck
 desktop-file-utils appstream libxml2-utils librsvg2-bin dpkg-dev weston qt6-wayland
-lintian man-db netbase"
+lintian man-db netbase
+nginx-light"
 
 missing=""
 for package in $PACKAGES; do
