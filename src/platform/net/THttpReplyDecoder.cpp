@@ -233,16 +233,17 @@ void THttpReplyDecoder::EndHeaderSection() {
     } else if (FHasTransferEncoding && EndsInChunked(FTransferEncoding)) {
         FChunked = true;
         StartChunkSizeLine();
-    } else if (FHasTransferEncoding) {
-        // Codings other than chunked last: the body runs to the close.
-        StartBody(Unbounded);
-    } else if (const auto Length =
-                   FHasContentLength ? ParseContentLength(FContentLength) : std::nullopt) {
-        StartBody(*Length);
     } else {
-        // No length, or lengths that disagree: the body runs to the close.
-        StartBody(Unbounded);
+        StartBody(BodyLength());
     }
+}
+
+std::uint64_t THttpReplyDecoder::BodyLength() const {
+    // Codings other than chunked last, no length, or lengths that disagree:
+    // the body runs to the close.
+    if (FHasTransferEncoding || !FHasContentLength)
+        return Unbounded;
+    return ParseContentLength(FContentLength).value_or(Unbounded);
 }
 
 void THttpReplyDecoder::StartBody(std::uint64_t Length) {

@@ -73,6 +73,8 @@ private:
     void EndHeaderLine();
     void EndFieldLine();
     void EndHeaderSection();
+    // The body's length as the header section frames it, or Unbounded.
+    std::uint64_t BodyLength() const;
     void StartBody(std::uint64_t Length);
     void StartChunkSizeLine();
     void EndChunkSizeLine();
