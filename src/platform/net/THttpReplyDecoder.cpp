@@ -185,9 +185,12 @@ void THttpReplyDecoder::EndHeaderLine() {
         return;
     }
     if (IsBlank(Line.front())) {
-        // An obsolete line fold continues the previous field's value.
-        FCurrentValue += ' ';
-        FCurrentValue += TrimBlanks(Line);
+        // An obsolete line fold continues the previous field's value (kept
+        // only for the fields that frame the body).
+        if (FCurrentField != TField::Other) {
+            FCurrentValue += ' ';
+            FCurrentValue += TrimBlanks(Line);
+        }
         return;
     }
     EndFieldLine();
@@ -199,7 +202,8 @@ void THttpReplyDecoder::EndHeaderLine() {
         FCurrentField = TField::ContentLength;
     else if (EqualsIgnoringCase(Name, TransferEncodingName))
         FCurrentField = TField::TransferEncoding;
-    FCurrentValue = TrimBlanks(Line.substr(Colon + 1));
+    if (FCurrentField != TField::Other)
+        FCurrentValue = TrimBlanks(Line.substr(Colon + 1));
 }
 
 void THttpReplyDecoder::EndFieldLine() {
