@@ -1,10 +1,13 @@
 // Bytes in, split into pieces over a loopback connection: TTcpClient::ReceiveLn
-// must return exactly the bytes before the first reply delimiter, leave every
-// byte after it on the connection, and respect the reply limit.
+// must return exactly the bytes before the first reply delimiter (for a reply
+// that is not HTTP) or what THttpReplyDecoder makes of the whole reply at once
+// (for one that is), leave every byte after the reply on the connection, and
+// respect the reply limit.
 
 #include "FuzzLimits.h"
 #include "RSData/RSData.h"
 #include "Require.h"
+#include "net/THttpReplyDecoder.h"
 #include "net/TTcpClient.h"
 #include "support/TLoopbackSocket.h"
 
@@ -27,6 +30,8 @@ namespace {
 constexpr char TailDelimiter = '\xFF';
 constexpr unsigned char PieceCountMask = 0x0F;
 constexpr unsigned ReplyLimitShift = 4;
+// A payload that begins so is read as HTTP frames it.
+constexpr std::string_view HttpReplyStart = "HTTP/";
 
 // An input is: one header byte (low nibble: number of piece sizes; high nibble:
 // reply limit in steps, 0 for none), one byte per piece size (value + 1 bytes),
@@ -63,9 +68,21 @@ TReceiveCase ParseCase(const std::uint8_t* Data, std::size_t Size) {
     return Case;
 }
 
+// The decoder fed the bytes the limit allows in one piece: how the pieces came
+// over the connection must not change the reply or where it ends.
+TExpectedReads ExpectedFramedReads(const TReceiveCase& Case) {
+    const std::string_view Allowed =
+        std::string_view(Case.Payload).substr(0, std::min(Case.ReplyLimit, Case.Payload.size()));
+    THttpReplyDecoder Decoder(THiscores::ReplyDelimiter, TReplyFraming::Http);
+    const std::size_t Taken = Decoder.Take(Allowed);
+    return {Decoder.TakeText(), Case.Payload.substr(Taken)};
+}
+
 TExpectedReads ExpectedReads(const TReceiveCase& Case) {
     const std::string_view Delimiter = THiscores::ReplyDelimiter;
     const std::string& Payload = Case.Payload;
+    if (Payload.starts_with(HttpReplyStart))
+        return ExpectedFramedReads(Case);
     const std::size_t Found = Payload.find(Delimiter);
     if (Found != std::string::npos && Found + Delimiter.size() <= Case.ReplyLimit)
         return {Payload.substr(0, Found), Payload.substr(Found + Delimiter.size())};
@@ -106,8 +123,9 @@ void WritePiecesThenClose(int Socket, const TReceiveCase& Case) {
 std::string ReadToClose(TTcpClient& Client, std::size_t ReplyLimit) {
     std::string Tail;
     std::size_t PreviousChunk = ReplyLimit;
-    for (std::string Chunk = Client.ReceiveLn(std::string_view(&TailDelimiter, 1)); !Chunk.empty();
-         Chunk = Client.ReceiveLn(std::string_view(&TailDelimiter, 1))) {
+    const std::string_view Delimiter(&TailDelimiter, 1);
+    for (std::string Chunk = Client.ReceiveLn(Delimiter, TReplyFraming::Raw); !Chunk.empty();
+         Chunk = Client.ReceiveLn(Delimiter, TReplyFraming::Raw)) {
         Require(PreviousChunk == ReplyLimit, "only the last read ends short of the reply limit");
         Require(Chunk.size() <= ReplyLimit, "a read stays within the reply limit");
         PreviousChunk = Chunk.size();
@@ -165,7 +183,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     ::close(Server);
 
     const TExpectedReads Expected = ExpectedReads(Case);
-    Require(Line == Expected.Line, "the line is the payload up to the first delimiter");
+    Require(Line == Expected.Line, "the line is the reply up to its delimiter or end");
     Require(Tail == Expected.Tail, "every byte after the line stays on the connection");
     return 0;
 }

@@ -90,7 +90,8 @@ bool THiscores::FetchHiscores(const std::string& Username) {
     FClient->SendLn(std::string("Host: ") + HiscoresHost, LineEnd);
     FClient->SendLn("", LineEnd);
 
-    std::string Reply = FClient->ReceiveLn(ReplyDelimiter);
+    // The headers and the decoded body: no chunk-size line reaches a row.
+    std::string Reply = FClient->ReceiveLn(ReplyDelimiter, TReplyFraming::Http);
     if (FEndpoint.OnReply)
         FEndpoint.OnReply(Reply);
     ExtractRows(std::move(Reply));

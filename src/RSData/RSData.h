@@ -41,8 +41,10 @@ struct THiscoresEndpoint {
 };
 
 // Looks up one player on the hiscore web service: a hand-written HTTP/1.1 GET
-// over a blocking TCP connection, the raw reply read up to the first "</html>",
-// and the rows of the hiscore table extracted with one regular expression.
+// over a blocking TCP connection, the reply read as HTTP/1.1 frames it up to
+// the first "</html>" of its body or its end (the headers and the decoded body
+// are the reply's text), and the rows of the hiscore table extracted from that
+// text with one regular expression.
 class THiscores {
 public:
     static constexpr const char* HiscoresHost = TALLYBROOK_HISCORES_HOST;

@@ -1,6 +1,7 @@
 #include "RSData/RSData.h"
 #include "regex/TRegExpr.h"
 #include "support/HiscorePages.h"
+#include "support/HttpFraming.h"
 #include "support/OpenDescriptors.h"
 #include "support/TCaseName.h"
 #include "support/TMessageRecorder.h"
@@ -104,6 +105,51 @@ TEST_P(THiscoresSplitDelimiter, EndsTheReplySoLaterRowsAreNotExtracted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPosition, THiscoresSplitDelimiter, testing::Range<std::size_t>(0, 8));
+
+// A page sent in two chunks, cut at one offset of its body: at every offset, the
+// rows are those of the page sent whole, and the row after "</html>" is not read.
+const std::string WholePage = Page(RowHtml(Weaving) + RowHtml(Pottery)) + RowHtml(Joinery);
+
+class THiscoresChunkBoundary : public testing::TestWithParam<std::size_t> {};
+
+TEST_P(THiscoresChunkBoundary, GivesTheRowsOfTheWholePage) {
+    TScriptedServer Server(HttpFraming::Chunked(WholePage, std::vector<std::size_t>{GetParam()}));
+    auto Hiscores = MakeHiscores(Server.Endpoint());
+    EXPECT_TRUE(Hiscores->FetchHiscores("Fenlow"));
+    ExpectRows(Hiscores->Data, {Weaving, Pottery});
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOffset, THiscoresChunkBoundary,
+                         testing::Range<std::size_t>(1, HttpFraming::BodyOf(WholePage).size()));
+
+struct TFramedPageCase {
+    const char* Label;
+    std::string Reply;
+};
+
+class THiscoresFramedPage : public testing::TestWithParam<TFramedPageCase> {};
+
+// The server keeps the connection open and sends a row after the message: the
+// lookup ends with the message, and that row is not read.
+TEST_P(THiscoresFramedPage, GivesTheRowsOfTheMessageAlone) {
+    TScriptedServer Server(GetParam().Reply + RowHtml(Joinery) + Delimiter);
+    auto Hiscores = MakeHiscores(Server.Endpoint());
+    EXPECT_TRUE(Hiscores->FetchHiscores("Fenlow"));
+    ExpectRows(Hiscores->Data, {Weaving, Pottery});
+}
+
+const std::string RowsWithoutEnd = PageStart + RowHtml(Weaving) + RowHtml(Pottery);
+
+INSTANTIATE_TEST_SUITE_P(
+    KeptConnections, THiscoresFramedPage,
+    testing::Values(
+        TFramedPageCase{"ContentLengthWithoutDelimiter",
+                        HttpFraming::WithContentLength(RowsWithoutEnd)},
+        TFramedPageCase{"ContentLengthEndingInUpperCaseDelimiter",
+                        HttpFraming::WithContentLength(RowsWithoutEnd + "</table></body></HTML>")},
+        TFramedPageCase{"ChunkedWithoutDelimiter", HttpFraming::Chunked(RowsWithoutEnd, 7)},
+        TFramedPageCase{"OneByteChunks", HttpFraming::Chunked(RowsWithoutEnd + PageEnd, 1)}),
+    TCaseName());
 
 struct TReplyCase {
     const char* Label;

@@ -14,6 +14,7 @@
 #include <vector>
 
 using namespace std::chrono_literals;
+using namespace std::string_literals;
 using Clock = std::chrono::steady_clock;
 using TAfter = TScriptedServer::TAfterScript;
 using TRead = TScriptedServer::TRequestRead;
@@ -208,30 +209,157 @@ TEST_P(TTcpClientSplitDelimiter, IsFoundAndLeavesFollowingBytesOnTheConnection) 
 INSTANTIATE_TEST_SUITE_P(EveryPosition, TTcpClientSplitDelimiter,
                          testing::Range<std::size_t>(0, 8));
 
-TEST(TTcpClientReceive, MatchesTheDelimiterCaseSensitively) {
-    TScriptedServer Server("a</HTML>b</html>c</html>", TAfter::KeepOpen, TRead::Skip);
+// One server reply and the receives that read it, in turn, with what each returns.
+struct TReceiveStep {
+    std::string Expected;
+    TReplyFraming Framing = TReplyFraming::Http;
+};
+
+struct TReceiveCase {
+    const char* Label;
+    std::string Sent;
+    std::vector<TReceiveStep> Reads;
+};
+
+// The production limits: a receive that waited for more than the reply would
+// hold the test for the idle limit and report ETIMEDOUT.
+class TTcpClientReceiveSequence : public testing::TestWithParam<TReceiveCase> {};
+
+TEST_P(TTcpClientReceiveSequence, EachReceiveEndsWhereItsReplyEnds) {
+    const TReceiveCase& Case = GetParam();
+    TScriptedServer Server(Case.Sent, TAfter::KeepOpen, TRead::Skip);
     TRecordingClient Recording(Loopback, Server.Port());
     Recording.Client.Connect();
-    EXPECT_EQ(Recording.Client.ReceiveLn(Delimiter), "a</HTML>b");
-    EXPECT_EQ(Recording.Client.ReceiveLn(Delimiter), "c");
+    ASSERT_TRUE(Recording.Client.Connected());
+    for (std::size_t Read = 0; Read < Case.Reads.size(); ++Read)
+        EXPECT_EQ(Recording.Client.ReceiveLn(Delimiter, Case.Reads[Read].Framing),
+                  Case.Reads[Read].Expected)
+            << "receive " << Read;
+    EXPECT_TRUE(Recording.Errors.empty()) << testing::PrintToString(Recording.Errors);
 }
 
-TEST(TTcpClientReceive, KeepsNulBytesAsData) {
-    const std::string Reply("a\0b\0", 4);
-    TScriptedServer Server(Reply + Delimiter, TAfter::KeepOpen, TRead::Skip);
-    TRecordingClient Recording(Loopback, Server.Port());
-    Recording.Client.Connect();
-    EXPECT_EQ(Recording.Client.ReceiveLn(Delimiter), Reply);
-}
+const std::string LongRun(TNetLimits::ReadChunkBytes * 2 + 17, 'x');
+const std::string NotFound = "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\n";
+const std::string OkChunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+constexpr TReplyFraming Raw = TReplyFraming::Raw;
 
-TEST(TTcpClientReceive, ReadsReplyLongerThanOneReadChunk) {
-    const std::string Reply(TNetLimits::ReadChunkBytes * 2 + 17, 'x');
-    TScriptedServer Server(Reply + Delimiter + "after" + Delimiter, TAfter::KeepOpen, TRead::Skip);
-    TRecordingClient Recording(Loopback, Server.Port());
-    Recording.Client.Connect();
-    EXPECT_EQ(Recording.Client.ReceiveLn(Delimiter), Reply);
-    EXPECT_EQ(Recording.Client.ReceiveLn(Delimiter), "after");
-}
+INSTANTIATE_TEST_SUITE_P(
+    RawReplies, TTcpClientReceiveSequence,
+    testing::Values(TReceiveCase{"DelimiterIsCaseSensitive",
+                                 "a</HTML>b</html>c</html>",
+                                 {{"a</HTML>b"}, {"c"}}},
+                    TReceiveCase{"NulBytesAreData", "a\0b\0</html>"s, {{"a\0b\0"s}}},
+                    TReceiveCase{"ReplyLongerThanOneReadChunk",
+                                 LongRun + "</html>after</html>",
+                                 {{LongRun}, {"after"}}},
+                    TReceiveCase{"NotAStatusLine",
+                                 "HTTP 200 OK\r\nContent-Length: 2\r\n\r\nabc</html>d</html>",
+                                 {{"HTTP 200 OK\r\nContent-Length: 2\r\n\r\nabc"}, {"d"}}},
+                    TReceiveCase{"LowerCaseProtocolName",
+                                 "http/1.1 200 OK\r\nContent-Length: 1\r\n\r\nab</html>",
+                                 {{"http/1.1 200 OK\r\nContent-Length: 1\r\n\r\nab"}}},
+                    TReceiveCase{"RawReadOfAnHttpReply",
+                                 OkChunked + "3\r\nab<\r\n0\r\n\r\n</html>",
+                                 {{OkChunked + "3\r\nab<\r\n0\r\n\r\n", Raw}}}),
+    TCaseName());
+
+INSTANTIATE_TEST_SUITE_P(
+    FramedReplies, TTcpClientReceiveSequence,
+    testing::Values(
+        TReceiveCase{"ContentLengthWithoutDelimiter",
+                     NotFound + "Content-Length: 13\r\n\r\n<p>No player.later</html>",
+                     {{NotFound + "Content-Length: 13\r\n\r\n<p>No player."}, {"later", Raw}}},
+        TReceiveCase{"ContentLengthEndingInUpperCaseDelimiter",
+                     NotFound + "Content-Length: 10\r\n\r\n<p></HTML>later</html>",
+                     {{NotFound + "Content-Length: 10\r\n\r\n<p></HTML>"}, {"later", Raw}}},
+        TReceiveCase{"ContentLengthWithDelimiterInBody",
+                     NotFound + "Content-Length: 12\r\n\r\nab</html>cdelater</html>",
+                     {{NotFound + "Content-Length: 12\r\n\r\nab"}, {"cdelater", Raw}}},
+        TReceiveCase{"EmptyBodyOfLengthZero",
+                     "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\nlater</html>",
+                     {{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}, {"later", Raw}}},
+        TReceiveCase{
+            "RepeatedEqualContentLengths",
+            "HTTP/1.1 200 OK\r\nContent-Length: 3, 3\r\ncontent-length:3\r\n\r\nabclater</html>",
+            {{"HTTP/1.1 200 OK\r\nContent-Length: 3, 3\r\ncontent-length:3\r\n\r\nabc"},
+             {"later", Raw}}},
+        TReceiveCase{"ConflictingContentLengthsRunToTheDelimiter",
+                     "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: "
+                     "4\r\n\r\nabcdef</html>later</html>",
+                     {{"HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcdef"},
+                      {"later", Raw}}},
+        TReceiveCase{"NoContentEndsWithTheHeaders",
+                     "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\nlater</html>",
+                     {{"HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n"}, {"later", Raw}}},
+        TReceiveCase{
+            "InterimReplyThenTheFinalOne",
+            "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: "
+            "2\r\n\r\nablater</html>",
+            {{"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nab"},
+             {"later", Raw}}},
+        TReceiveCase{"BareLineFeeds",
+                     "HTTP/1.1 200 OK\nContent-Length: 3\n\nabclater</html>",
+                     {{"HTTP/1.1 200 OK\nContent-Length: 3\n\nabc"}, {"later", Raw}}},
+        TReceiveCase{"ChunkedWithExtensionsAndTrailers",
+                     OkChunked + "5;name=value\r\nhello\r\n6 ; q=\"a;b\" ;x\r\n world\r\n"
+                                 "0;last\r\nExpires: never\r\nX-Sum: 1\r\n\r\nlater</html>",
+                     {{OkChunked + "hello world"}, {"later", Raw}}},
+        TReceiveCase{"ChunkedUpperCaseHexAndLeadingZeros",
+                     OkChunked + "00A\r\n0123456789\r\n000\r\n\r\nlater</html>",
+                     {{OkChunked + "0123456789"}, {"later", Raw}}},
+        TReceiveCase{"ChunkedWithBareLineFeeds",
+                     OkChunked + "3\nabc\n0\n\nlater</html>",
+                     {{OkChunked + "abc"}, {"later", Raw}}},
+        TReceiveCase{"ChunkedDelimiterAcrossChunks",
+                     OkChunked + "5\r\nab</h\r\n6\r\ntml>cd\r\n0\r\n\r\n</html>",
+                     {{OkChunked + "ab"}, {"cd\r\n0\r\n\r\n", Raw}}},
+        TReceiveCase{"ChunkedLastOfSeveralCodings",
+                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: identity\r\nTransfer-Encoding:\r\n "
+                     "Chunked\r\nContent-Length: 1\r\n\r\n2\r\nab\r\n0\r\n\r\nlater</html>",
+                     {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: identity\r\nTransfer-Encoding:\r\n "
+                       "Chunked\r\nContent-Length: 1\r\n\r\nab"},
+                      {"later", Raw}}},
+        TReceiveCase{"OtherCodingLastRunsToTheDelimiter",
+                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, "
+                     "identity\r\n\r\n2\r\nab</html>later</html>",
+                     {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, identity\r\n\r\n2\r\nab"},
+                      {"later", Raw}}},
+        TReceiveCase{
+            "DelimiterInTheHeadersDoesNotEnd",
+            "HTTP/1.1 200 OK\r\nX-Note: </html>\r\nContent-Length: 2\r\n\r\nablater</html>",
+            {{"HTTP/1.1 200 OK\r\nX-Note: </html>\r\nContent-Length: 2\r\n\r\nab"},
+             {"later", Raw}}}),
+    TCaseName());
+
+// A chunk-size line that breaks the framing ends the reply with what was
+// decoded before it; the bytes from the one that broke it on stay unread.
+INSTANTIATE_TEST_SUITE_P(
+    MalformedChunks, TTcpClientReceiveSequence,
+    testing::Values(TReceiveCase{"NotHexadecimal",
+                                 OkChunked + "3\r\nabc\r\nzz\r\nlater</html>",
+                                 {{OkChunked + "abc"}, {"zz\r\nlater", Raw}}},
+                    TReceiveCase{"EmptySizeLine",
+                                 OkChunked + "3\r\nabc\r\n\r\nlater</html>",
+                                 {{OkChunked + "abc"}, {"\r\nlater", Raw}}},
+                    TReceiveCase{"NegativeSize",
+                                 OkChunked + "3\r\nabc\r\n-3\r\nlater</html>",
+                                 {{OkChunked + "abc"}, {"-3\r\nlater", Raw}}},
+                    TReceiveCase{"HexadecimalPrefix",
+                                 OkChunked + "0x3\r\nabc\r\nlater</html>",
+                                 {{OkChunked}, {"x3\r\nabc\r\nlater", Raw}}},
+                    TReceiveCase{"DigitAfterBlank",
+                                 OkChunked + "1 2\r\nlater</html>",
+                                 {{OkChunked}, {"2\r\nlater", Raw}}},
+                    TReceiveCase{"CarriageReturnWithoutLineFeed",
+                                 OkChunked + "3\rabc\r\nlater</html>",
+                                 {{OkChunked}, {"abc\r\nlater", Raw}}},
+                    TReceiveCase{"SizeBeyondSixtyFourBits",
+                                 OkChunked + "2\r\nab\r\n10000000000000000\r\nlater</html>",
+                                 {{OkChunked + "ab"}, {"0\r\nlater", Raw}}},
+                    TReceiveCase{"DataLongerThanItsSize",
+                                 OkChunked + "3\r\nabcd\r\n0\r\n\r\nlater</html>",
+                                 {{OkChunked + "abc"}, {"d\r\n0\r\n\r\nlater", Raw}}}),
+    TCaseName());
 
 struct TEndCase {
     const char* Label;
@@ -289,3 +417,48 @@ TEST(TTcpClientReceive, ReplyEndsAtTheSizeCap) {
     Recording.Client.Connect();
     EXPECT_EQ(Recording.Client.ReceiveLn(Delimiter), std::string(Cap, 'x'));
 }
+
+// Framing that would go on reading: the cap still bounds the bytes taken off
+// the connection, and the reply is what was decoded from them.
+struct TCappedCase {
+    const char* Label;
+    std::string Head;
+    char Filler;
+    // The text of the capped reply, given the bytes sent.
+    std::string (*Expected)(const std::string& Sent);
+};
+
+class TTcpClientFramedCap : public testing::TestWithParam<TCappedCase> {};
+
+TEST_P(TTcpClientFramedCap, TakesExactlyTheCapAndReturnsWhatItDecoded) {
+    constexpr std::size_t Cap = TTestLimits::SmallReplyCap;
+    const TCappedCase& Case = GetParam();
+    const std::string Sent = Case.Head + std::string(3 * Cap, Case.Filler);
+    TScriptedServer Server(Sent, TAfter::KeepOpen, TRead::Skip);
+    TRecordingClient Recording(Loopback, Server.Port(), TTestLimits::SmallCap());
+    Recording.Client.Connect();
+    EXPECT_EQ(Recording.Client.ReceiveLn(Delimiter), Case.Expected(Sent));
+    // The next Cap bytes follow right after those the capped reply took.
+    EXPECT_EQ(Recording.Client.ReceiveLn(Delimiter, TReplyFraming::Raw), Sent.substr(Cap, Cap));
+    EXPECT_TRUE(Recording.Errors.empty()) << testing::PrintToString(Recording.Errors);
+}
+
+std::string FirstCapBytes(const std::string& Sent) {
+    return Sent.substr(0, TTestLimits::SmallReplyCap);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EndlessFraming, TTcpClientFramedCap,
+    testing::Values(
+        TCappedCase{"ChunkLargerThanTheCap", OkChunked + "ffffff\r\n", 'x',
+                    [](const std::string& Sent) {
+                        return OkChunked + FirstCapBytes(Sent).substr(OkChunked.size() + 8);
+                    }},
+        TCappedCase{"EndlessChunkExtension", OkChunked + "1;", 'e',
+                    [](const std::string&) { return OkChunked; }},
+        TCappedCase{"EndlessTrailerField", OkChunked + "2\r\nab\r\n0\r\nX-Pad: ", 't',
+                    [](const std::string&) { return OkChunked + "ab"; }},
+        TCappedCase{"EndlessHeaderLine", "HTTP/1.1 200 OK\r\nX-Pad: ", 'h', FirstCapBytes},
+        TCappedCase{"ContentLengthBeyondTheCap",
+                    "HTTP/1.1 200 OK\r\nContent-Length: 1000000000\r\n\r\n", 'b', FirstCapBytes}),
+    TCaseName());

@@ -4,6 +4,7 @@
 #include "TResourceProbe.h"
 #include "regex/TRegExpr.h"
 #include "support/HiscorePages.h"
+#include "support/HttpFraming.h"
 #include "support/OpenDescriptors.h"
 #include "support/ProcessMemory.h"
 #include "support/TCaseName.h"
@@ -84,6 +85,21 @@ void PrintTo(const THostileCase& Case, std::ostream* Out) {
     *Out << Case.Label;
 }
 
+// The whole of Reply, written in pieces of PieceBytes with a pause before each,
+// so that reads end inside chunk-size lines, line ends and cells.
+std::vector<TServerStep> InPieces(const std::string& Reply, std::size_t PieceBytes) {
+    std::vector<TServerStep> Script;
+    for (std::size_t At = 0; At < Reply.size(); At += PieceBytes)
+        Script.push_back(
+            {Reply.substr(At, PieceBytes), At == 0 ? milliseconds{0} : THostileLimits::PiecePause});
+    return Script;
+}
+
+const std::string ChunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+// The body of a page up to and with its first rows, as the first chunk.
+const std::string FirstChunk =
+    HttpFraming::Chunk(HttpFraming::BodyOf(PageStart) + RowHtml(Weaving) + RowHtml(Pottery));
+
 milliseconds OverallPlusMargin(const TNetLimits& Limits) {
     return Limits.OverallTimeout + THostileLimits::HangMargin;
 }
@@ -154,6 +170,79 @@ std::vector<THostileCase> HostileCases() {
          .RowCycle = {Weaving, Pottery},
          .MinRows = 2,
          .MaxRows = 2,
+         .MaxBytesSent = L::StreamedBytesBound},
+        // Framed replies on a connection the server keeps open, with the
+        // production limits: a read that waited for more than the message
+        // would take the idle limit, past the time bound.
+        {.Label = "ChunkedPageInOneByteChunks",
+         .Script = {{HttpFraming::Chunked(Page({Weaving, Pottery}) + RowHtml(Joinery), 1)}},
+         .RowCycle = {Weaving, Pottery},
+         .MinRows = 2,
+         .MaxRows = 2},
+        {.Label = "ChunkedPageInKibibyteChunks",
+         .Script = {{HttpFraming::Chunked(Page(NumberedRows(L::PageRows)), L::KibibyteChunk)}},
+         .RowCycle = NumberedRows(L::PageRows),
+         .MinRows = L::PageRows,
+         .MaxRows = L::PageRows},
+        {.Label = "ChunkedPageArrivingInPieces",
+         .Script = InPieces(HttpFraming::Chunked(Page({Weaving, Pottery, Joinery}), L::SmallChunk),
+                            L::PieceBytes),
+         .RowCycle = {Weaving, Pottery, Joinery},
+         .MinRows = 3,
+         .MaxRows = 3},
+        {.Label = "ContentLengthPageWithoutTheDelimiter",
+         .Script = {{HttpFraming::WithContentLength(PageStart + RowHtml(Weaving) +
+                                                    RowHtml(Pottery))}},
+         .RowCycle = {Weaving, Pottery},
+         .MinRows = 2,
+         .MaxRows = 2},
+        {.Label = "ContentLengthPageEndingInUpperCaseDelimiter",
+         .Script = {{HttpFraming::WithContentLength(PageStart + RowHtml(Weaving) +
+                                                    "</table></body></HTML>")}},
+         .RowCycle = {Weaving},
+         .MinRows = 1,
+         .MaxRows = 1},
+        {.Label = "MalformedChunkSizeAfterRows",
+         .Script = {{ChunkedHead + FirstChunk + "zz\r\n" + RowHtml(Joinery) + PageEnd}},
+         .RowCycle = {Weaving, Pottery},
+         .MinRows = 2,
+         .MaxRows = 2},
+        // Framing that never ends: the reply cap ends the read.
+        {.Label = "ChunkLargerThanTheCapStreamedForever",
+         .Script = {{ChunkedHead + FirstChunk + "ffffffffffff\r\n"},
+                    TServerStep::Stream(Filler, TServerStep::Endless)},
+         .RowCycle = {Weaving, Pottery},
+         .MinRows = 2,
+         .MaxRows = 2,
+         .MaxBytesSent = L::StreamedBytesBound},
+        {.Label = "EndlessOneByteChunks",
+         .Script = {{ChunkedHead + FirstChunk},
+                    TServerStep::Stream(HttpFraming::Chunk(" "), TServerStep::Endless)},
+         .RowCycle = {Weaving, Pottery},
+         .MinRows = 2,
+         .MaxRows = 2,
+         .MaxBytesSent = L::StreamedBytesBound},
+        {.Label = "EndlessChunkExtension",
+         .Script = {{ChunkedHead + FirstChunk + "5"},
+                    TServerStep::Stream(";name=value", TServerStep::Endless)},
+         .RowCycle = {Weaving, Pottery},
+         .MinRows = 2,
+         .MaxRows = 2,
+         .MaxBytesSent = L::StreamedBytesBound},
+        {.Label = "EndlessTrailer",
+         .Script = {{ChunkedHead + FirstChunk + "0\r\n"},
+                    TServerStep::Stream("X-Pad: 1\r\n", TServerStep::Endless)},
+         .RowCycle = {Weaving, Pottery},
+         .MinRows = 2,
+         .MaxRows = 2,
+         .MaxBytesSent = L::StreamedBytesBound},
+        {.Label = "EndlessHeaderSection",
+         .Script = {{"HTTP/1.1 200 OK\r\n"},
+                    TServerStep::Stream("X-Pad: 1\r\n", TServerStep::Endless)},
+         .MaxBytesSent = L::StreamedBytesBound},
+        {.Label = "EndlessInterimReplies",
+         .Script = {TServerStep::Stream("HTTP/1.1 103 Early Hints\r\nLink: </a.css>\r\n\r\n",
+                                        TServerStep::Endless)},
          .MaxBytesSent = L::StreamedBytesBound},
     };
 }

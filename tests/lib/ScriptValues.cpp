@@ -58,6 +58,10 @@ void PrintWindow() {
     PrintNumber("LookupButtonX", Lookup.x() + Lookup.width() / 2);
     PrintNumber("LookupButtonY", Lookup.y() + Lookup.height() / 2);
     const QRect Grid = Form.gridHiscores->geometry();
+    PrintNumber("GridLeft", Grid.x());
+    PrintNumber("GridTop", Grid.y());
+    PrintNumber("GridWidth", Grid.width());
+    PrintNumber("GridHeight", Grid.height());
     PrintNumber("GridCentreX", Grid.x() + Grid.width() / 2);
     PrintNumber("GridCentreY", Grid.y() + Grid.height() / 2);
 }

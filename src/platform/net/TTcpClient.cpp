@@ -1,5 +1,7 @@
 #include "TTcpClient.h"
 
+#include "THostResolver.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
@@ -9,6 +11,7 @@
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -86,7 +89,7 @@ bool TTcpClient::ResolvePort(unsigned short& Port) {
     return false;
 }
 
-bool TTcpClient::ResolveRemote(sockaddr_in& Address) {
+bool TTcpClient::ResolveRemote(sockaddr_in& Address, Clock::time_point Deadline) {
     Address = {};
     Address.sin_family = AF_INET;
     if (!ResolvePort(Address.sin_port))
@@ -99,23 +102,22 @@ bool TTcpClient::ResolveRemote(sockaddr_in& Address) {
         ReportError(EADDRNOTAVAIL);
         return false;
     }
-
-    addrinfo Hints{};
-    Hints.ai_family = AF_INET;
-    Hints.ai_socktype = SOCK_STREAM;
-    addrinfo* Found = nullptr;
-    if (FRemoteHost.empty() || ::getaddrinfo(FRemoteHost.c_str(), nullptr, &Hints, &Found) != 0 ||
-        !Found) {
+    if (FRemoteHost.empty()) {
         ReportError(EHOSTUNREACH);
         return false;
     }
-    Address.sin_addr = reinterpret_cast<const sockaddr_in*>(Found->ai_addr)->sin_addr;
-    ::freeaddrinfo(Found);
+    int Error = 0;
+    const std::optional<in_addr> Found = THostResolver::Resolve(FRemoteHost, Deadline, Error);
+    if (!Found) {
+        ReportError(Error);
+        return false;
+    }
+    Address.sin_addr = *Found;
     return true;
 }
 
-bool TTcpClient::WaitUntilConnected(milliseconds Timeout) {
-    int Ready = PollOne(FSocket, POLLOUT, Clock::now() + Timeout);
+bool TTcpClient::WaitUntilConnected(Clock::time_point Deadline) {
+    int Ready = PollOne(FSocket, POLLOUT, Deadline);
     if (Ready <= 0) {
         ReportError(Ready == 0 ? ETIMEDOUT : errno);
         return false;
@@ -133,8 +135,10 @@ bool TTcpClient::WaitUntilConnected(milliseconds Timeout) {
 
 void TTcpClient::Connect() {
     Close();
+    // The name look-up spends the connect time-out too; the attempt gets the rest.
+    const auto Deadline = Clock::now() + FLimits.ConnectTimeout;
     sockaddr_in Address;
-    if (!ResolveRemote(Address))
+    if (!ResolveRemote(Address, Deadline))
         return;
 
     FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -147,7 +151,7 @@ void TTcpClient::Connect() {
     if (!Done && errno != EINPROGRESS)
         ReportError(errno);
     else if (!Done)
-        Done = WaitUntilConnected(FLimits.ConnectTimeout);
+        Done = WaitUntilConnected(Deadline);
     // Small request lines must leave at once, not wait for the ACK of the previous one.
     int NoDelay = 1;
     if (Done && (!SetBlocking(FSocket, true) ||
@@ -206,17 +210,19 @@ bool TTcpClient::WaitReadable(Clock::time_point OverallDeadline) {
     return Ready > 0;
 }
 
-long TTcpClient::PeekInto(std::string& Received) {
-    const std::size_t Before = Received.size();
+std::size_t TTcpClient::PeekRoom(std::size_t Taken) const {
     // Start small (a page fits one read) and grow with the reply.
-    const std::size_t Room = std::min({std::max(TNetLimits::FirstReadBytes, Before),
-                                       TNetLimits::ReadChunkBytes, FLimits.MaxReplyBytes - Before});
-    Received.resize(Before + Room);
+    return std::min({std::max(TNetLimits::FirstReadBytes, Taken), TNetLimits::ReadChunkBytes,
+                     FLimits.MaxReplyBytes - Taken});
+}
+
+long TTcpClient::PeekInto(std::string& Window, std::size_t Room) {
+    Window.resize(Room);
     ssize_t Peeked;
     do
-        Peeked = ::recv(FSocket, Received.data() + Before, Room, MSG_PEEK | MSG_DONTWAIT);
+        Peeked = ::recv(FSocket, Window.data(), Room, MSG_PEEK | MSG_DONTWAIT);
     while (Peeked < 0 && errno == EINTR);
-    Received.resize(Before + static_cast<std::size_t>(std::max<ssize_t>(Peeked, 0)));
+    Window.resize(static_cast<std::size_t>(std::max<ssize_t>(Peeked, 0)));
     if (Peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         return PeekWouldBlock;
     if (Peeked < 0)
@@ -224,45 +230,36 @@ long TTcpClient::PeekInto(std::string& Received) {
     return Peeked;
 }
 
-std::string TTcpClient::ReceiveLn(std::string_view Delimiter) {
-    std::string Received;
+std::string TTcpClient::ReceiveLn(std::string_view Delimiter, TReplyFraming Framing) {
     if (!Connected()) {
         ReportError(ENOTCONN);
-        return Received;
+        return {};
     }
     if (Delimiter.empty())
-        return Received;
+        return {};
+    THttpReplyDecoder Decoder(Delimiter, Framing);
     const auto OverallDeadline = Clock::now() + FLimits.OverallTimeout;
-    while (Received.size() < FLimits.MaxReplyBytes) {
-        // Peek first, so that bytes after the delimiter stay on the connection;
-        // wait only when nothing is there yet.
-        const std::size_t Before = Received.size();
-        const long Peeked = PeekInto(Received);
+    std::string Window;
+    std::size_t Taken = 0;
+    while (!Decoder.Finished() && Taken < FLimits.MaxReplyBytes) {
+        // Peek first and take off the connection only what belongs to the
+        // reply; wait only when nothing is there yet.
+        const long Peeked = PeekInto(Window, PeekRoom(Taken));
         if (Peeked == PeekWouldBlock) {
             if (!WaitReadable(OverallDeadline))
-                return Received;
+                break;
             continue;
         }
         if (Peeked <= 0)
-            return Received;
-
-        // The delimiter may straddle the previous read: look back far enough for it.
-        const std::size_t SearchFrom =
-            Before >= Delimiter.size() ? Before - Delimiter.size() + 1 : 0;
-        const std::size_t Found = std::string_view(Received).find(Delimiter, SearchFrom);
-        if (Found != std::string_view::npos) {
-            Discard(Found + Delimiter.size() - Before);
-            Received.resize(Found);
-            return Received;
-        }
-        if (!Discard(static_cast<std::size_t>(Peeked))) {
-            Received.resize(Before);
-            return Received;
-        }
-        if (Clock::now() >= OverallDeadline) {
+            break;
+        const std::size_t Count = Decoder.Take(Window);
+        if (!Discard(Count))
+            break;
+        Taken += Count;
+        if (!Decoder.Finished() && Clock::now() >= OverallDeadline) {
             ReportError(ETIMEDOUT);
-            return Received;
+            break;
         }
     }
-    return Received;
+    return Decoder.TakeText();
 }

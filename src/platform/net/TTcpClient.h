@@ -1,6 +1,7 @@
 #pragma once
 
 #include "NetLimits.h"
+#include "THttpReplyDecoder.h"
 
 #include <functional>
 #include <string>
@@ -27,7 +28,8 @@ public:
     void SetRemotePort(std::string Port) { FRemotePort = std::move(Port); }
     const std::string& RemotePort() const { return FRemotePort; }
 
-    // Connects to RemoteHost at RemotePort, giving up after the connect time-out.
+    // Connects to RemoteHost at RemotePort. Looking up a host name and the
+    // connection attempt together end within the connect time-out.
     void Connect();
     bool Connected() const { return FSocket >= 0; }
     // Closes the connection; a closed client may connect again.
@@ -37,26 +39,33 @@ public:
     // in parts). Returns the bytes written, or -1 on failure.
     long SendLn(std::string_view Text, std::string_view Eol = "\r\n");
 
-    // Returns the bytes received up to the first exact occurrence of Delimiter,
-    // without it. The delimiter is consumed and nothing after it is taken off the
-    // connection. If the peer closes, a receive fails or times out, or the reply
-    // reaches the size limit first, returns what was received until then.
-    std::string ReceiveLn(std::string_view Delimiter);
+    // Receives one reply and returns its text without the delimiter, as
+    // THttpReplyDecoder reads it: framed as HTTP (the headers, then the decoded
+    // body up to the first exact occurrence of Delimiter or the end of the
+    // message) or raw (the bytes up to the first exact occurrence of Delimiter).
+    // Nothing after the delimiter or the end of the message is taken off the
+    // connection. If the peer closes, a receive fails or times out, or the bytes
+    // taken reach the size limit first, returns what was decoded until then.
+    // A delimiter that is part of "HTTP" must be read Raw.
+    std::string ReceiveLn(std::string_view Delimiter, TReplyFraming Framing = TReplyFraming::Http);
 
     TSocketErrorEvent OnError;
 
 private:
-    bool ResolveRemote(struct sockaddr_in& Address);
+    bool ResolveRemote(struct sockaddr_in& Address, std::chrono::steady_clock::time_point Deadline);
     bool ResolvePort(unsigned short& Port);
-    bool WaitUntilConnected(std::chrono::milliseconds Timeout);
+    bool WaitUntilConnected(std::chrono::steady_clock::time_point Deadline);
     void ReportError(int SocketError);
     // Drops Count bytes that were already peeked from the socket.
     bool Discard(std::size_t Count);
     // Waits until the socket has bytes, within the idle and overall time-outs.
     bool WaitReadable(std::chrono::steady_clock::time_point OverallDeadline);
-    // Appends the bytes waiting on the socket without taking them off it. Returns
-    // their count, 0 when the peer has closed, -1 on failure, or PeekWouldBlock.
-    long PeekInto(std::string& Received);
+    // Copies up to Room of the bytes waiting on the socket into Window without
+    // taking them off it. Returns their count, 0 when the peer has closed, -1 on
+    // failure, or PeekWouldBlock.
+    long PeekInto(std::string& Window, std::size_t Room);
+    // How many bytes the next peek may look at, Taken bytes into a reply.
+    std::size_t PeekRoom(std::size_t Taken) const;
     static constexpr long PeekWouldBlock = -2;
 
     TNetLimits FLimits;

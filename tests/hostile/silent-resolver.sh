@@ -1,0 +1,44 @@
+#!/bin/bash
+# Runs the silent-resolver test program in a private network and mount
+# namespace: loopback is up, and /etc/resolv.conf, /etc/hosts and
+# /etc/nsswitch.conf are replaced, for that namespace alone, by files of the
+# test's own (the program writes the name servers of each case into the
+# first). Nothing leaves the namespace.
+#
+#   silent-resolver.sh PROGRAM [ARG...]
+#
+# Exits with the program's code, or 77 (skipped) when no such namespace can be
+# made here.
+set -euo pipefail
+
+readonly SkipCode=77
+readonly Mark="# silent-resolver test"
+readonly ListedHost=hiscores.listed.test
+# `ip` lives in sbin, which an ordinary user's PATH often lacks.
+PATH="$PATH:/usr/sbin:/sbin"
+
+if [[ "${1:-}" != --inside ]]; then
+    [[ $# -ge 1 && -x "$1" ]] || { echo "usage: $0 PROGRAM [ARG...]" >&2; exit 2; }
+    # Root gets plain namespaces; anyone else gets them inside a user namespace.
+    if [[ "$(id -u)" -eq 0 ]]; then Flags=-nm; else Flags=-rnm; fi
+    if ! Reason=$(unshare "$Flags" true 2>&1); then
+        echo "SKIPPED: cannot make a private network and mount namespace: ${Reason:-unshare failed}"
+        exit "$SkipCode"
+    fi
+    exec unshare "$Flags" bash "$0" --inside "$@"
+fi
+shift
+
+WorkDir=$(mktemp -d "${TMPDIR:-/tmp}/tallybrook-resolver.XXXXXX")
+trap 'rm -rf "$WorkDir"' EXIT
+
+ip link set lo up
+printf '%s\nnameserver 127.0.0.1\n' "$Mark" >"$WorkDir/resolv.conf"
+printf '%s\n127.0.0.1 localhost\n127.0.0.1 %s\n' "$Mark" "$ListedHost" >"$WorkDir/hosts"
+printf '%s\nhosts: files dns\n' "$Mark" >"$WorkDir/nsswitch.conf"
+for File in resolv.conf hosts nsswitch.conf; do
+    mount --bind "$WorkDir/$File" "/etc/$File"
+done
+Status=0
+"$@" || Status=$?
+exit "$Status"
