@@ -81,10 +81,6 @@ QString HomePageCaption() {
     return Caption;
 }
 
-QString FromBytes(const std::string& Text) {
-    return QString::fromLocal8Bit(Text.data(), static_cast<qsizetype>(Text.size()));
-}
-
 void StartMove(QWidget& Sender, int X, int Y) {
     TWindowMove::Start(*Sender.window(), Sender.mapToGlobal(QPoint(X, Y)));
 }
@@ -309,9 +305,9 @@ void TForm1::btnLookupClick(QObject&) {
         for (int I = 1; I <= Count; ++I) {
             gridHiscores->SetRowCount(gridHiscores->RowCount() + 1);
             const RawHSDat& Row = hsLookup->Data.Rows[static_cast<std::size_t>(I - 1)];
-            gridHiscores->SetCells(0, I, FromBytes(Row.Skill));
-            gridHiscores->SetCells(1, I, FromBytes(Row.Level));
-            gridHiscores->SetCells(2, I, FromBytes(Row.Exp));
+            gridHiscores->SetCellsLocal8Bit(0, I, Row.Skill);
+            gridHiscores->SetCellsLocal8Bit(1, I, Row.Level);
+            gridHiscores->SetCellsLocal8Bit(2, I, Row.Exp);
         }
         getWidestText(*gridHiscores, 0);
         getWidestText(*gridHiscores, 1);

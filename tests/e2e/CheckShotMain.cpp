@@ -26,10 +26,11 @@ struct CheckOptions {
 };
 
 void PrintUsage() {
-    QTextStream(stderr) << "usage: tallybrook-e2e-check --shot PNG --bare-screen PNG "
-                           "--window X,Y,W,H --expect empty|header|RESULT_ROWS [--crop PNG] "
-                           "[--name-grown-since PNG] [--hovered-button lookup|exit]"
-                        << Qt::endl;
+    QTextStream(stderr)
+        << "usage: tallybrook-e2e-check --shot PNG --bare-screen PNG "
+           "--window X,Y,W,H --expect empty|header|RESULT_ROWS|scrolled:RESULT_ROWS "
+           "[--crop PNG] [--name-grown-since PNG] [--hovered-button lookup|exit]"
+        << Qt::endl;
 }
 
 std::optional<QRect> ParseWindow(const QString& Text) {
@@ -51,11 +52,16 @@ std::optional<ExpectedGrid> ParseExpected(const QString& Text) {
         return ExpectedGrid{false, 0};
     if (Text == QLatin1String("header"))
         return ExpectedGrid{true, 0};
+    const QLatin1String ScrolledPrefix("scrolled:");
+    const bool Scrolled = Text.startsWith(ScrolledPrefix);
     bool Valid = false;
-    const int ResultRows = Text.toInt(&Valid);
+    const int ResultRows = Text.mid(Scrolled ? ScrolledPrefix.size() : 0).toInt(&Valid);
     if (!Valid || ResultRows < 0)
         return std::nullopt;
-    return ExpectedGrid{true, ResultRows};
+    // Only more rows than fit can be scrolled.
+    if (Scrolled && ResultRows + 1 <= TWindowLayout::FullyVisibleRows)
+        return std::nullopt;
+    return ExpectedGrid{true, ResultRows, Scrolled};
 }
 
 std::optional<CheckOptions> ParseOptions(const QStringList& Arguments) {

@@ -265,7 +265,7 @@ void TShotChecker::CheckGrid(const ExpectedGrid& Expected) {
         if (Runs.empty())
             continue;
         RowsWithText << Row;
-        if (Row == 0)
+        if (Row == 0 && !Expected.ScrolledToEnd)
             CheckHeaderRow(Runs);
         else
             CheckResultRow(Row, Runs);
@@ -280,7 +280,7 @@ void TShotChecker::CheckGrid(const ExpectedGrid& Expected) {
                .arg(RowsWithText.size())
                .arg(Listed.join(' '))
                .arg(WantRows - 1));
-    CheckPartialRow(Expected.Header ? Expected.ResultRows + 1 : 0);
+    CheckPartialRow(Expected.Header && !Expected.ScrolledToEnd ? Expected.ResultRows + 1 : 0);
 }
 
 void TShotChecker::CheckNameGrownSince(const TWindowShot& Before) {

@@ -6,10 +6,13 @@
 #include <vector>
 
 // What the grid should show: nothing yet, the header row alone, or the header
-// with a number of result rows (of which only those that fit are visible).
+// with a number of result rows (of which only those that fit are visible). A
+// view scrolled to the end of more rows than fit shows the last ones: result
+// rows only, the last at the bottom of the fully visible rows, below it bare.
 struct ExpectedGrid {
     bool Header = false;
     int ResultRows = 0;
+    bool ScrolledToEnd = false;
 };
 
 // A stretch of one grid row holding text, between gaps of bare background.

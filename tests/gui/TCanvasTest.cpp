@@ -153,6 +153,71 @@ TEST_P(TCanvasBound, TextIsMeasuredOnlyAsFarAsItIsDrawnAndNoWiderThanTheBound) {
 INSTANTIATE_TEST_SUITE_P(Texts, TCanvasBound, testing::ValuesIn(BoundCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+struct TDrawnTextCase {
+    const char* Name;
+    QString Text;
+    qreal Scale;
+};
+
+const TDrawnTextCase DrawnTextCases[] = {
+    {"Word", QStringLiteral("Glassblowing"), 1},
+    {"WordAtScaleTwo", QStringLiteral("Glassblowing"), 2},
+    {"KerningPairsAndLigatures", QStringLiteral("AV To fi ffl"), 1},
+    {"KerningPairsAtScaleTwo", QStringLiteral("AV To fi ffl"), 2},
+    {"BlanksAroundAndInside", QStringLiteral("  Brew  ing  "), 1},
+    {"FiguresWithSeparators", QStringLiteral("12,345,678"), 1},
+    {"LatinLetters", QString::fromUtf8("\xc3\xa9t\xc3\xa9 \xc3\x86\xc5\x93\xc8\x99"), 2},
+    {"Markup", QStringLiteral("<b>x</b> &amp;"), 1},
+    // Texts that take the painter's own path: a tab, a line break, another
+    // script, a soft hyphen.
+    {"Tab", QStringLiteral("a\tb"), 1},
+    {"LineBreak", QStringLiteral("line\nbreak"), 2},
+    {"RightToLeft", QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d 12"), 1},
+    {"SoftHyphen",
+     QString::fromUtf8("Glass\xc2\xad"
+                       "blowing"),
+     1},
+};
+
+class TCanvasDrawnText : public testing::TestWithParam<TDrawnTextCase> {};
+
+// Image of Text drawn at (X, Y) on the brush colour: by the canvas, or by the
+// painter's drawText at the same baseline.
+QImage DrawnImage(const TDrawnTextCase& Case, bool ByCanvas) {
+    QImage Image(QSize(ImageSize * 2, 40) * Case.Scale, QImage::Format_RGB32);
+    Image.setDevicePixelRatio(Case.Scale);
+    Image.fill(PageColor);
+    QPainter Painter(&Image);
+    TCanvas Canvas(CellFont());
+    Canvas.BrushColor = BrushColor;
+    Canvas.FontColor = InkColor;
+    constexpr int X = 7;
+    constexpr int Y = 9;
+    if (ByCanvas) {
+        Canvas.BeginPaint(Painter);
+        // Twice: the second draw comes from what the first remembered.
+        Canvas.TextOut(X, Y, Case.Text);
+        Canvas.TextOut(X, Y, Case.Text);
+        Canvas.EndPaint();
+        return Image;
+    }
+    const QFontMetrics Metrics(CellFont(), &Image);
+    Painter.fillRect(QRect(X, Y, Canvas.TextWidth(Case.Text), Metrics.height()), BrushColor);
+    Painter.setFont(CellFont());
+    Painter.setPen(InkColor);
+    Painter.drawText(QPoint(X, Y + Metrics.ascent()), Case.Text);
+    return Image;
+}
+
+TEST_P(TCanvasDrawnText, TextOutGivesTheSamePixelsAsThePainterDrawingTheText) {
+    const QImage ByCanvas = DrawnImage(GetParam(), true);
+    EXPECT_FALSE(InkBounds(ByCanvas).isEmpty());
+    EXPECT_EQ(ByCanvas, DrawnImage(GetParam(), false));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TCanvasDrawnText, testing::ValuesIn(DrawnTextCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
 TEST_F(TCanvasTest, TextOfAMillionWideGlyphsMeasuresTheBoundAndDrawsAcrossTheImage) {
     const QString Text(1'000'000, 'W');
     EXPECT_EQ(Canvas.TextWidth(Text), TCanvas::MaxTextWidth);

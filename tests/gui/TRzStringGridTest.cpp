@@ -155,6 +155,32 @@ TEST_F(TGridModelTest, RewritingACellReplacesItsText) {
     EXPECT_EQ(Grid->Cells(0, 0), "");
 }
 
+TEST_F(TGridModelTest, EightBitTextsReadBackInTheLocalCodePage) {
+    struct TCase {
+        std::string Bytes;
+        QString Read;
+    };
+    const std::string Accented = QString::fromUtf8("Pott\xc3\xa9ry").toLocal8Bit().toStdString();
+    const std::vector<TCase> Cases = {
+        {"Weaving", "Weaving"},
+        {Accented, QString::fromLocal8Bit(Accented.c_str())},
+        {"12,345\n\t ", "12,345\n\t "},
+        {std::string("a\0b", 3), QString::fromLocal8Bit(QByteArray("a\0b", 3))},
+        {"", ""},
+    };
+    for (std::size_t Index = 0; Index < Cases.size(); ++Index) {
+        SCOPED_TRACE(testing::Message() << "case " << Index);
+        const int ARow = static_cast<int>(Index) * 1'000;
+        Grid->SetCells(1, ARow, "earlier");
+        Grid->SetCellsLocal8Bit(1, ARow, Cases[Index].Bytes);
+        EXPECT_EQ(Grid->Cells(1, ARow), Cases[Index].Read);
+        EXPECT_EQ(Grid->Cells(1, ARow), Cases[Index].Read);
+        Grid->SetCellsLocal8Bit(0, ARow + 1, Cases[Index].Bytes);
+        Grid->SetCells(0, ARow + 1, "later");
+        EXPECT_EQ(Grid->Cells(0, ARow + 1), "later");
+    }
+}
+
 TEST_F(TGridModelTest, HundredThousandRowsKeepTheirTexts) {
     constexpr int Rows = 100'000;
     FillRows(Rows);

@@ -2,7 +2,41 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
+
+namespace {
+
+// Printable ASCII and the Latin letters after it, which shape one to one and
+// never change direction; the soft hyphen shows only where a line breaks.
+bool IsPlainLatin(QChar Char) {
+    const char16_t Code = Char.unicode();
+    constexpr char16_t SoftHyphen = 0xAD;
+    return (Code >= 0x20 && Code < 0x7F) || (Code >= 0xA0 && Code < 0x250 && Code != SoftHyphen);
+}
+
+// Text laid out on one line as drawText lays it out, its glyphs placed relative
+// to the start of the baseline.
+QList<QGlyphRun> LayOut(const QString& Text, const QFont& Font, const QPaintDevice& Device) {
+    QTextLayout Layout(Text, Font, &Device);
+    QTextOption Option;
+    Option.setTextDirection(Qt::LeftToRight);
+    Option.setWrapMode(QTextOption::NoWrap);
+    Layout.setTextOption(Option);
+    Layout.beginLayout();
+    const QTextLine Line = Layout.createLine();
+    Layout.endLayout();
+    QList<QGlyphRun> Runs = Layout.glyphRuns();
+    for (QGlyphRun& Run : Runs) {
+        QList<QPointF> Positions = Run.positions();
+        for (QPointF& Position : Positions)
+            Position.ry() -= Line.ascent();
+        Run.setPositions(Positions);
+    }
+    return Runs;
+}
+
+} // namespace
 
 TCanvas::TCanvas(const QFont& Font) : Font(Font) {}
 
@@ -21,32 +55,47 @@ QString TCanvas::DrawnPart(const QString& Text) {
     return Text.first(Length);
 }
 
-const QFontMetrics& TCanvas::TTextWidths::Metrics(const QFont& Font, const QPaintDevice* Device) {
+const QFontMetrics& TCanvas::TTextCache::Metrics(const QFont& Font, const QPaintDevice* Device) {
     const int Dpi = Device != nullptr ? Device->logicalDpiY() : ScreenDevice;
     // Fonts that share their data, as the grid's do, compare at once.
     if (!FMetrics || Dpi != FDpi || Font != FFont) {
         FFont = Font;
         FDpi = Dpi;
         FMetrics.emplace(Font, Device);
-        FWidths.clear();
+        FTexts.clear();
     }
     return *FMetrics;
 }
 
-int TCanvas::TTextWidths::Width(const QString& DrawnText) {
-    const auto Found = FWidths.constFind(DrawnText);
-    if (Found != FWidths.cend())
+TCanvas::TTextCache::TText& TCanvas::TTextCache::Text(const QString& DrawnText) {
+    const auto Found = FTexts.find(DrawnText);
+    if (Found != FTexts.end())
         return *Found;
-    if (FWidths.size() >= MaxRememberedWidths)
-        FWidths.clear();
-    const int Width = std::min(FMetrics->horizontalAdvance(DrawnText), MaxTextWidth);
-    FWidths.insert(DrawnText, Width);
-    return Width;
+    if (FTexts.size() >= MaxRememberedTexts)
+        FTexts.clear();
+    TText Measured;
+    Measured.Width = std::min(FMetrics->horizontalAdvance(DrawnText), MaxTextWidth);
+    return *FTexts.insert(DrawnText, std::move(Measured));
+}
+
+const TCanvas::TTextCache::TText& TCanvas::TTextCache::LaidOutText(const QString& DrawnText,
+                                                                   const QPaintDevice& Device) {
+    TText& Found = Text(DrawnText);
+    if (!Found.LaidOut) {
+        Found.GlyphRuns = LayOut(DrawnText, FFont, Device);
+        Found.LaidOut = true;
+    }
+    return Found;
+}
+
+bool TCanvas::LaysOutAsDrawn(const QString& Text) const {
+    return !Font.underline() && !Font.strikeOut() && !Font.overline() &&
+           std::all_of(Text.cbegin(), Text.cend(), IsPlainLatin);
 }
 
 int TCanvas::TextWidth(const QString& Text) const {
     FWidths.Metrics(Font, nullptr);
-    return FWidths.Width(DrawnPart(Text));
+    return FWidths.Text(DrawnPart(Text)).Width;
 }
 
 const QPaintDevice* TCanvas::MeasuringDevice(const QPaintDevice* Device) const {
@@ -59,13 +108,22 @@ void TCanvas::TextOut(int X, int Y, const QString& Text) {
     if (FPainter == nullptr)
         return;
     const QString Drawn = DrawnPart(Text);
-    const QPaintDevice* Device = MeasuringDevice(FPainter->device());
-    TTextWidths& Widths = Device == nullptr ? FWidths : FDeviceWidths;
-    const QFontMetrics& Metrics = Widths.Metrics(Font, Device);
-    FPainter->fillRect(QRect(X, Y, Widths.Width(Drawn), Metrics.height()), BrushColor);
-    FPainter->setFont(Font);
+    const QPaintDevice& Painted = *FPainter->device();
+    const QPaintDevice* Device = MeasuringDevice(&Painted);
+    TTextCache& Cache = Device == nullptr ? FWidths : FDeviceWidths;
+    const QFontMetrics& Metrics = Cache.Metrics(Font, Device);
+    const QPoint Baseline(X, Y + Metrics.ascent());
     FPainter->setPen(FontColor);
-    FPainter->drawText(QPoint(X, Y + Metrics.ascent()), Drawn);
+    if (!LaysOutAsDrawn(Drawn)) {
+        FPainter->fillRect(QRect(X, Y, Cache.Text(Drawn).Width, Metrics.height()), BrushColor);
+        FPainter->setFont(Font);
+        FPainter->drawText(Baseline, Drawn);
+        return;
+    }
+    const TTextCache::TText& LaidOut = Cache.LaidOutText(Drawn, Painted);
+    FPainter->fillRect(QRect(X, Y, LaidOut.Width, Metrics.height()), BrushColor);
+    for (const QGlyphRun& Run : LaidOut.GlyphRuns)
+        FPainter->drawGlyphRun(Baseline, Run);
 }
 
 void TCanvas::BeginPaint(QPainter& Painter) {

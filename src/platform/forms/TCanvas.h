@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
+#include <QList>
 #include <QRect>
 #include <QString>
 #include <optional>
@@ -18,14 +20,15 @@ class QPainter;
 // No screen shows more of a text than MaxTextWidth pixels, so a text is measured
 // and drawn only as far as that: a wider one measures MaxTextWidth, and of a
 // longer one only the first MaxTextChars characters count (at the narrowest
-// glyph of an ordinary font, 2 pixels, they cover MaxTextWidth). Widths are
-// remembered per text until the font changes, so a paint lays a text out once.
+// glyph of an ordinary font, 2 pixels, they cover MaxTextWidth). Widths, and
+// the glyphs of plain texts as laid out for the painted device, are remembered
+// per text until the font changes, so a text is laid out once, not at every paint.
 class TCanvas {
 public:
     static constexpr int MaxTextWidth = 16'384;
     static constexpr qsizetype MaxTextChars = MaxTextWidth / 2;
-    // Distinct texts whose widths are remembered; beyond it they are forgotten.
-    static constexpr qsizetype MaxRememberedWidths = 4'096;
+    // Distinct texts remembered (width, glyphs); beyond it they are forgotten.
+    static constexpr qsizetype MaxRememberedTexts = 4'096;
 
     explicit TCanvas(const QFont& Font = {});
 
@@ -51,26 +54,41 @@ public:
 
 private:
     // Metrics of one font on one kind of device (known by its logical dots per
-    // inch; none: the screen's), with the widths of the texts measured in it.
-    class TTextWidths {
+    // inch; none: the screen's), with the widths of the texts measured in it and
+    // the glyphs they were laid out into.
+    class TTextCache {
     public:
+        // A text cut by DrawnPart, measured in the font of the latest Metrics
+        // call; its glyphs once it has been laid out.
+        struct TText {
+            int Width = 0;
+            bool LaidOut = false;
+            // Placed relative to the start of the baseline.
+            QList<QGlyphRun> GlyphRuns;
+        };
+
         const QFontMetrics& Metrics(const QFont& Font, const QPaintDevice* Device);
-        // Width of a text cut by DrawnPart, in the font of the latest Metrics call.
-        int Width(const QString& DrawnText);
+        TText& Text(const QString& DrawnText);
+        // Text, laid out for Device (of the latest Metrics call's dots per inch).
+        const TText& LaidOutText(const QString& DrawnText, const QPaintDevice& Device);
 
     private:
         static constexpr int ScreenDevice = 0;
         std::optional<QFontMetrics> FMetrics;
         QFont FFont;
         int FDpi = 0;
-        QHash<QString, int> FWidths;
+        QHash<QString, TText> FTexts;
     };
+
+    // Whether Text lays out as QPainter::drawText would draw it: one line of
+    // left-to-right Latin text, no control character, in a font without lines.
+    bool LaysOutAsDrawn(const QString& Text) const;
 
     // Device, or none where it measures as the screen does.
     const QPaintDevice* MeasuringDevice(const QPaintDevice* Device) const;
 
     QPainter* FPainter = nullptr;
     // Measured on the default device (TextWidth) and on the painted one (TextOut).
-    mutable TTextWidths FWidths;
-    TTextWidths FDeviceWidths;
+    mutable TTextCache FWidths;
+    TTextCache FDeviceWidths;
 };

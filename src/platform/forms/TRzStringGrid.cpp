@@ -110,22 +110,30 @@ int TRzStringGrid::TopRow() const {
 QString TRzStringGrid::Cells(int ACol, int ARow) const {
     if (ACol < 0 || ARow < 0 || ACol >= static_cast<int>(FCells.size()))
         return {};
-    const std::vector<QString>& Column = FCells[ACol];
-    return ARow < static_cast<int>(Column.size()) ? Column[ARow] : QString();
+    const std::vector<TCellText>& Column = FCells[ACol];
+    return ARow < static_cast<int>(Column.size()) ? Column[ARow].Text() : QString();
 }
 
 void TRzStringGrid::SetCells(int ACol, int ARow, const QString& Text) {
+    StoreCell(ACol, ARow, TCellText(Text));
+}
+
+void TRzStringGrid::SetCellsLocal8Bit(int ACol, int ARow, std::string_view Local8Bit) {
+    StoreCell(ACol, ARow, TCellText(Local8Bit));
+}
+
+void TRzStringGrid::StoreCell(int ACol, int ARow, TCellText Text) {
     if (ACol < 0 || ARow < 0 || ARow >= MaxRowCount)
         throw std::out_of_range("Grid index out of range");
     if (ACol >= static_cast<int>(FCells.size()))
         FCells.resize(ACol + 1);
-    std::vector<QString>& Column = FCells[ACol];
+    std::vector<TCellText>& Column = FCells[ACol];
     if (ARow >= static_cast<int>(Column.size())) {
-        if (Text.isEmpty())
+        if (Text.IsEmpty())
             return;
         Column.resize(ARow + 1);
     }
-    Column[ARow] = Text;
+    Column[ARow] = std::move(Text);
     NotifyAccessibleModelChange();
     // Filling thousands of rows below the view repaints nothing.
     if (ARow < FRowCount && RowCanShow(ARow))
@@ -135,7 +143,7 @@ void TRzStringGrid::SetCells(int ACol, int ARow, const QString& Text) {
 void TRzStringGrid::ForgetTextsFrom(int ARow) {
     if (ARow < FRowCount)
         throw std::out_of_range("Only hidden rows can be forgotten");
-    for (std::vector<QString>& Column : FCells)
+    for (std::vector<TCellText>& Column : FCells)
         if (static_cast<int>(Column.size()) > ARow) {
             Column.resize(static_cast<std::size_t>(ARow));
             Column.shrink_to_fit();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TCanvas.h"
+#include "TCellText.h"
 
 #include <QColor>
 #include <QPoint>
@@ -9,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -83,6 +85,8 @@ public:
     // Any cell may be written, also beyond ColCount and RowCount; a negative
     // index or a row from MaxRowCount on throws std::out_of_range.
     void SetCells(int ACol, int ARow, const QString& Text);
+    // The same for 8-bit text of the local code page, read back converted.
+    void SetCellsLocal8Bit(int ACol, int ARow, std::string_view Local8Bit);
     // Forgets the texts of every row from ARow on, giving their memory back:
     // they read as empty afterwards. Only hidden rows can be forgotten: ARow
     // below RowCount throws std::out_of_range.
@@ -163,6 +167,7 @@ private:
     // Tell a listening screen reader that the table or its current cell changed.
     void NotifyAccessibleModelChange();
     void NotifyAccessibleCurrentCell();
+    void StoreCell(int ACol, int ARow, TCellText Text);
     void CheckColIndex(int ACol) const;
     void CheckRowIndex(int ARow) const;
     // Rows re-added after a cut take the default height again.
@@ -196,7 +201,7 @@ private:
     std::vector<int> FColWidths;
     std::map<int, int> FRowHeights; // rows with a height other than the default
     // Texts by column, then row; a column holds rows up to its last written one.
-    std::vector<std::vector<QString>> FCells;
+    std::vector<std::vector<TCellText>> FCells;
     QColor FColor{Qt::white};
     QColor FFixedColor{Qt::lightGray};
     QColor FFocusColor = FColor;

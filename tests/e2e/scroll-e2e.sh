@@ -1,0 +1,65 @@
+#!/bin/bash
+# Drives the real tallybrook binary on an Xvfb display inside a private network
+# namespace, where tallybrook-sample-server answers on 127.0.0.1:80: after a
+# lookup with more rows than the grid shows at once, wheel steps over the grid
+# bring the last rows into view and back, and typing still goes to the name box.
+#
+#   scroll-e2e.sh APP SAMPLE_SERVER CHECKER NETNS_ENTER OUTPUT_DIR
+#
+# Screenshots go to OUTPUT_DIR/e2e-scroll-*.png. Exits 77 (skipped) only when
+# Xvfb, the X tools or a network namespace are not available here.
+# shellcheck disable=SC2154 # the shared figures come from load_script_values
+set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=e2e-lib.sh
+source "$(dirname "$0")/e2e-lib.sh"
+
+enter_private_network "$0 APP SAMPLE_SERVER CHECKER NETNS_ENTER OUTPUT_DIR" "$@"
+shift
+
+readonly App=$1 SampleServer=$2 Checker=$3 OutputDir=$5
+# A point inside the grid, in window pixels.
+readonly GridPointX=112 GridPointY=240
+# More wheel steps than rows: the current cell stops at the last row.
+readonly WheelSteps=$((FullPlayerRows + 6))
+readonly WheelDelayMs=20
+readonly WheelDown=5 WheelUp=4
+WorkDir=$(mktemp -d "${TMPDIR:-/tmp}/tallybrook-e2e.XXXXXX")
+XvfbPid="" ServerPid="" AppPid=""
+
+trap clean_up EXIT
+trap 'exit 130' INT TERM
+
+turn_wheel() {
+    local Button=$1
+    echo "== turn the wheel over the grid ($WheelSteps steps, button $Button)"
+    xdotool mousemove --sync $((X + GridPointX)) $((Y + GridPointY))
+    xdotool click --repeat "$WheelSteps" --delay "$WheelDelayMs" "$Button"
+}
+
+mkdir -p "$OutputDir"
+start_display -nolisten unix
+start_listening_server "$SampleServer" "$ServiceEndpoint"
+"$App" >"$WorkDir/app.log" 2>&1 &
+AppPid=$!
+find_window
+expect_screen scroll-start empty
+
+look_up "$FullPlayer"
+expect_screen scroll-top "$FullPlayerRows"
+
+turn_wheel "$WheelDown"
+expect_screen scroll-end "scrolled:$FullPlayerRows"
+expect_rejected "$OutputDir/e2e-scroll-end.png" "$FullPlayerRows"
+expect_rejected "$OutputDir/e2e-scroll-top.png" "scrolled:$FullPlayerRows"
+
+echo "== type a letter"
+xdotool type --delay "$TypeDelayMs" -- x
+expect_screen scroll-typed "scrolled:$FullPlayerRows" \
+    --name-grown-since "$OutputDir/e2e-scroll-end.png"
+
+turn_wheel "$WheelUp"
+expect_screen scroll-back "$FullPlayerRows"
+
+click_exit "$AppPid"
+AppPid=""
+echo "all end-to-end checks passed"
