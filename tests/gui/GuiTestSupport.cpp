@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 TNetLimits TestLimits() {
@@ -33,8 +34,11 @@ std::unique_ptr<TForm1> ShowForm() {
     return Form;
 }
 
-void PointLookupAt(TForm1& Form, const TScriptedServer& Server) {
-    Form.hsLookup = std::make_unique<THiscores>(Server.Endpoint(TestLimits()));
+void PointLookupAt(TForm1& Form, const TScriptedServer& Server, TNetLimits Limits,
+                   std::function<void(const std::string&)> Hook) {
+    THiscoresEndpoint Endpoint = Server.Endpoint(Limits);
+    Endpoint.OnReply = std::move(Hook);
+    Form.hsLookup = std::make_unique<THiscores>(std::move(Endpoint));
     Form.hsLookup->SetHiscoresURL(TForm1::HiscoresURLPath);
 }
 
@@ -50,6 +54,94 @@ void LookupRefused(TForm1& Form) {
         std::make_unique<THiscores>(THiscoresEndpoint{LoopbackHost, Refused.Port(), TestLimits()});
     Form.hsLookup->SetHiscoresURL(TForm1::HiscoresURLPath);
     Form.btnLookup->Click();
+}
+
+void ExpectHeader(const TRzStringGrid& Grid) {
+    EXPECT_EQ(Grid.Cells(0, 0), QStringLiteral("Skill"));
+    EXPECT_EQ(Grid.Cells(1, 0), QStringLiteral("Level"));
+    EXPECT_EQ(Grid.Cells(2, 0), QStringLiteral("Exp"));
+}
+
+int TextWidth(TRzStringGrid& Grid, const QString& Text) {
+    return Grid.Canvas().TextWidth(Text);
+}
+
+int WidestOfMeasuredRows(TRzStringGrid& Grid, int ACol) {
+    int Widest = 0;
+    for (int Row = 0; Row < MeasuredRows; ++Row)
+        Widest = std::max(Widest, TextWidth(Grid, Grid.Cells(ACol, Row)));
+    return Widest + ColumnPadding;
+}
+
+void ExpectColumnsFit(TRzStringGrid& Grid, const std::array<QString, ColumnCount>& WidestTexts) {
+    for (int Col = 0; Col < ColumnCount; ++Col)
+        EXPECT_EQ(Grid.ColWidths(Col), TextWidth(Grid, WidestTexts[Col]) + ColumnPadding)
+            << "column " << Col << ", widest text " << WidestTexts[Col].toStdString();
+}
+
+void ExpectCellInk(const QImage& Image, const QRect& Cell, TInk Ink) {
+    bool SawText = false;
+    bool AllBetween = true;
+    for (int Y = Cell.top(); Y <= Cell.bottom(); ++Y)
+        for (int X = Cell.left(); X <= Cell.right(); ++X) {
+            const QColor Pixel = Image.pixelColor(X, Y);
+            if (Ink == TInk::Black) {
+                AllBetween &= Pixel.red() <= Background.red() &&
+                              Pixel.green() <= Background.green() &&
+                              Pixel.blue() <= Background.blue();
+                SawText |= qGray(Pixel.rgb()) < 40;
+            } else {
+                AllBetween &= Pixel.red() >= Background.red() &&
+                              Pixel.green() >= Background.green() &&
+                              Pixel.blue() >= Background.blue();
+                SawText |= qGray(Pixel.rgb()) > 215;
+            }
+        }
+    EXPECT_TRUE(AllBetween) << "a pixel of the cell is neither background nor text colour";
+    EXPECT_TRUE(SawText) << "no pixel of the cell has the text colour";
+}
+
+void ExpectWindowPaintsTheFirstRow(TForm1& Form) {
+    const QImage Window = Form.grab().toImage();
+    ASSERT_EQ(Window.size(), QSize(TForm1::ClientWidth, TForm1::ClientHeight));
+    EXPECT_EQ(Window.pixelColor(BareSurfacePoint), Background);
+    TRzStringGrid& Grid = *Form.gridHiscores;
+    ASSERT_GE(Grid.RowCount(), 2);
+    const QImage Cells = Grid.grab().toImage();
+    ExpectCellInk(Cells, Grid.CellRect(0, 1), TInk::Black);
+    ExpectCellInk(Cells, Grid.CellRect(1, 1), TInk::White);
+    ExpectCellInk(Cells, Grid.CellRect(2, 1), TInk::White);
+}
+
+namespace {
+
+QStringList RecordedQtMessages;
+QtMessageHandler PreviousQtHandler = nullptr;
+
+void RecordQtMessage(QtMsgType, const QMessageLogContext&, const QString& Message) {
+    RecordedQtMessages << Message;
+}
+
+} // namespace
+
+TQtMessageRecorder::TQtMessageRecorder() {
+    RecordedQtMessages.clear();
+    PreviousQtHandler = qInstallMessageHandler(RecordQtMessage);
+}
+
+TQtMessageRecorder::~TQtMessageRecorder() {
+    qInstallMessageHandler(PreviousQtHandler);
+}
+
+const QStringList& TQtMessageRecorder::Messages() const {
+    return RecordedQtMessages;
+}
+
+void ExpectBox(const TSeenBox& Box, QMessageBox::Icon Icon, const QString& Text) {
+    EXPECT_EQ(Box.Title, QStringLiteral("Tallybrook"));
+    EXPECT_EQ(Box.Icon, Icon);
+    EXPECT_EQ(Box.Text, Text);
+    EXPECT_EQ(Box.Buttons, QStringList{QStringLiteral("OK")});
 }
 
 TModalBoxCloser::TModalBoxCloser() {

@@ -37,13 +37,6 @@ INSTANTIATE_TEST_SUITE_P(Messages, TApplicationFullStop, testing::ValuesIn(FullS
 
 // --- The error box ------------------------------------------------------------------
 
-void ExpectErrorBox(const TSeenBox& Box, const QString& Text) {
-    EXPECT_EQ(Box.Title, QStringLiteral("Tallybrook"));
-    EXPECT_EQ(Box.Icon, QMessageBox::Critical);
-    EXPECT_EQ(Box.Text, Text);
-    EXPECT_EQ(Box.Buttons, QStringList{QStringLiteral("OK")});
-}
-
 TEST(TApplicationErrorBox, ExceptionFromAHandlerIsShownAndTheProgramGoesOn) {
     auto Form = ShowForm();
     Form->btnLookup->OnClick = [](TRzToolButton&) { throw std::runtime_error("Lookup failed"); };
@@ -55,7 +48,7 @@ TEST(TApplicationErrorBox, ExceptionFromAHandlerIsShownAndTheProgramGoesOn) {
     QTest::keyClick(Form->strUsername, Qt::Key_Return);
 
     ASSERT_EQ(Boxes.Seen().size(), 1u);
-    ExpectErrorBox(Boxes.Seen().front(), QStringLiteral("Lookup failed."));
+    ExpectBox(Boxes.Seen().front(), QMessageBox::Critical, QStringLiteral("Lookup failed."));
     EXPECT_TRUE(BoxGotEnter);
     QTest::keyClicks(Form->strUsername, "Fenlow");
     EXPECT_EQ(Form->strUsername->text(), QStringLiteral("Fenlow"));
@@ -65,15 +58,16 @@ TEST(TApplicationErrorBox, MessageEndingInAnExclamationMarkIsShownUnchanged) {
     TModalBoxCloser Boxes;
     TApplication::Guard([] { throw std::runtime_error("Server gone!"); });
     ASSERT_EQ(Boxes.Seen().size(), 1u);
-    ExpectErrorBox(Boxes.Seen().front(), QStringLiteral("Server gone!"));
+    ExpectBox(Boxes.Seen().front(), QMessageBox::Critical, QStringLiteral("Server gone!"));
 }
 
 TEST(TApplicationErrorBox, ExceptionOfNoKnownTypeIsShownWithAGeneralMessage) {
     TModalBoxCloser Boxes;
     TApplication::Guard([] { throw 42; });
     ASSERT_EQ(Boxes.Seen().size(), 1u);
-    ExpectErrorBox(Boxes.Seen().front(), QString::fromStdString(TApplication::WithFullStop(
-                                             TApplication::UnknownErrorMessage)));
+    ExpectBox(
+        Boxes.Seen().front(), QMessageBox::Critical,
+        QString::fromStdString(TApplication::WithFullStop(TApplication::UnknownErrorMessage)));
 }
 
 // An object whose event handling fails outside any guard.
@@ -92,7 +86,7 @@ TEST(TApplicationErrorBox, ExceptionEscapingAnEventIsShownByTheLastResort) {
     QCoreApplication::postEvent(&Receiver, new QEvent(QEvent::User));
     QCoreApplication::processEvents();
     ASSERT_EQ(Boxes.Seen().size(), 1u);
-    ExpectErrorBox(Boxes.Seen().front(), QStringLiteral("Unguarded failure."));
+    ExpectBox(Boxes.Seen().front(), QMessageBox::Critical, QStringLiteral("Unguarded failure."));
 }
 
 // --- The plain message box ------------------------------------------------------------
@@ -102,11 +96,8 @@ TEST(TApplicationShowMessage, EmptyHiscoresURLIsRefusedInAPlainBox) {
     TModalBoxCloser Boxes;
     Form->hsLookup->SetHiscoresURL("");
     ASSERT_EQ(Boxes.Seen().size(), 1u);
-    const TSeenBox& Box = Boxes.Seen().front();
-    EXPECT_EQ(Box.Title, QStringLiteral("Tallybrook"));
-    EXPECT_EQ(Box.Icon, QMessageBox::NoIcon);
-    EXPECT_EQ(Box.Text, QStringLiteral("Hiscores URL must be a valid string!"));
-    EXPECT_EQ(Box.Buttons, QStringList{QStringLiteral("OK")});
+    ExpectBox(Boxes.Seen().front(), QMessageBox::NoIcon,
+              QStringLiteral("Hiscores URL must be a valid string!"));
     EXPECT_EQ(Form->hsLookup->HiscoresURL(), TForm1::HiscoresURLPath);
 }
 

@@ -390,6 +390,13 @@ protected:
             QDesktopServices::unsetUrlHandler(Scheme);
     }
 
+    // The addresses handed on to the platform, which (offscreen, without a
+    // browser) logs each one it cannot open.
+    QStringList PlatformOpens() const {
+        return QtMessages.Messages().filter(QStringLiteral("QPlatformServices::openUrl"));
+    }
+
+    TQtMessageRecorder QtMessages;
     TUrlRecorder Recorder;
     std::unique_ptr<TForm1> Form = ShowForm();
 };
@@ -416,6 +423,8 @@ TEST_P(TForm1LinkTarget, LeftClickOpensTheURLOrElseTheCaption) {
     if (Opens) {
         EXPECT_EQ(Recorder.Opened.front(), QUrl(Case.Opens));
     }
+    // Nor did a blank address go past the handlers to the platform.
+    EXPECT_EQ(PlatformOpens(), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, TForm1LinkTarget, testing::ValuesIn(LinkCases));
@@ -427,9 +436,11 @@ TEST_F(TForm1Link, OtherButtonsAndAReleaseOutsideOpenNothing) {
     QTest::mousePress(&Link, Qt::LeftButton, {}, QPoint(1, 1));
     QTest::mouseRelease(&Link, Qt::LeftButton, {}, QPoint(Link.width() + 5, 1));
     EXPECT_TRUE(Recorder.Opened.isEmpty());
+    EXPECT_EQ(PlatformOpens(), QStringList());
     EXPECT_FALSE(Link.Visited());
 }
 
+// Without a handler the address goes to the platform, which cannot open it.
 TEST_F(TForm1Link, FailedOpenShowsNothingAndLeavesTheLinkUnvisited) {
     QDesktopServices::unsetUrlHandler("https");
     TModalBoxCloser Boxes;
@@ -437,6 +448,11 @@ TEST_F(TForm1Link, FailedOpenShowsNothingAndLeavesTheLinkUnvisited) {
     Link.SetURL("https://tallybrook.example.org/");
     QTest::mouseClick(&Link, Qt::LeftButton, {}, QPoint(1, 1));
     QTest::qWait(3 * TModalBoxCloser::PollInterval.count());
+    const QStringList Tried = PlatformOpens();
+    ASSERT_EQ(Tried.size(), 1) << Tried.join('\n').toStdString();
+    EXPECT_TRUE(Tried.front().contains(QStringLiteral("'https://tallybrook.example.org/'")))
+        << Tried.front().toStdString();
+    EXPECT_TRUE(Recorder.Opened.isEmpty());
     EXPECT_TRUE(Boxes.Seen().empty());
     EXPECT_FALSE(Link.Visited());
 }

@@ -16,9 +16,6 @@ namespace {
 using namespace std::chrono_literals;
 using TClock = std::chrono::steady_clock;
 
-constexpr int ColumnCount = 3;
-// Rows that getWidestText measures: the header and 23 result rows.
-constexpr int MeasuredRows = 24;
 // The grid's cell area holds 23 whole rows and the top of a 24th.
 constexpr int RowsInView = 24;
 constexpr int HugeRowCount = 100'000;
@@ -32,21 +29,6 @@ constexpr std::chrono::milliseconds DripIdleTimeout = 300ms;
 constexpr std::chrono::milliseconds DripOverallTimeout = 1'000ms;
 constexpr std::chrono::milliseconds DripInterval = 100ms;
 constexpr int RowsBeforeDrip = 2;
-
-void ExpectHeader(const TRzStringGrid& Grid) {
-    EXPECT_EQ(Grid.Cells(0, 0), QStringLiteral("Skill"));
-    EXPECT_EQ(Grid.Cells(1, 0), QStringLiteral("Level"));
-    EXPECT_EQ(Grid.Cells(2, 0), QStringLiteral("Exp"));
-}
-
-// Points the window's lookups at Server with Limits, Hook seeing every reply.
-void AimLookupAt(TForm1& Form, const TScriptedServer& Server, TNetLimits Limits,
-                 std::function<void(const std::string&)> Hook = nullptr) {
-    THiscoresEndpoint Endpoint = Server.Endpoint(Limits);
-    Endpoint.OnReply = std::move(Hook);
-    Form.hsLookup = std::make_unique<THiscores>(std::move(Endpoint));
-    Form.hsLookup->SetHiscoresURL(TForm1::HiscoresURLPath);
-}
 
 // The name box takes typed keys: its text grows by them.
 void ExpectNameBoxTakesKeys(TForm1& Form) {
@@ -71,11 +53,8 @@ const TFailureCase FailureCases[] = {
      TApplication::WithFullStop(TApplication::UnknownErrorMessage)},
 };
 
-class TForm1FailureBeneathLookup : public testing::TestWithParam<TFailureCase> {
-protected:
-    std::unique_ptr<TForm1> Form = ShowForm();
-    TRzStringGrid& Grid = *Form->gridHiscores;
-};
+class TForm1FailureBeneathLookup : public TShownFormTest,
+                                   public testing::WithParamInterface<TFailureCase> {};
 
 TEST_P(TForm1FailureBeneathLookup, ShowsTheErrorBoxAndTheWindowGoesOnWorking) {
     LookupWithReply(*Form, HiscorePage(NumberedRows(5)));
@@ -83,7 +62,7 @@ TEST_P(TForm1FailureBeneathLookup, ShowsTheErrorBoxAndTheWindowGoesOnWorking) {
 
     TScriptedServer Failing(HiscorePage(NumberedRows(3)), TScriptedServer::TAfterScript::Close);
     int RepliesSeen = 0;
-    AimLookupAt(*Form, Failing, TestLimits(), [&](const std::string&) {
+    PointLookupAt(*Form, Failing, TestLimits(), [&](const std::string&) {
         ++RepliesSeen;
         GetParam().Raise();
     });
@@ -93,11 +72,8 @@ TEST_P(TForm1FailureBeneathLookup, ShowsTheErrorBoxAndTheWindowGoesOnWorking) {
 
         EXPECT_EQ(RepliesSeen, 1);
         ASSERT_EQ(Boxes.Seen().size(), 1u);
-        const TSeenBox& Box = Boxes.Seen().front();
-        EXPECT_EQ(Box.Title, QStringLiteral("Tallybrook"));
-        EXPECT_EQ(Box.Icon, QMessageBox::Critical);
-        EXPECT_EQ(Box.Text, QString::fromStdString(GetParam().Shown));
-        EXPECT_EQ(Box.Buttons, QStringList{QStringLiteral("OK")});
+        ExpectBox(Boxes.Seen().front(), QMessageBox::Critical,
+                  QString::fromStdString(GetParam().Shown));
     }
     // Cut to one row before the fetch, and nothing written after the failure.
     EXPECT_EQ(Grid.RowCount(), 1);
@@ -116,7 +92,7 @@ INSTANTIATE_TEST_SUITE_P(Exceptions, TForm1FailureBeneathLookup, testing::Values
 
 // --- A huge reply ---------------------------------------------------------------------
 
-class TForm1HugeReply : public testing::Test {
+class TForm1HugeReply : public TShownFormTest {
 protected:
     static constexpr const char* LongSkill = "A skill name far too long to be measured";
     // Where the long name goes: far below the rows that are measured.
@@ -132,20 +108,9 @@ protected:
         TNetLimits Limits = TestLimits();
         Limits.OverallTimeout = HugeReplyOverallTimeout;
         TScriptedServer Server(HiscorePage(HugeRows()), TScriptedServer::TAfterScript::Close);
-        AimLookupAt(*Form, Server, Limits);
+        PointLookupAt(*Form, Server, Limits);
         Form->btnLookup->Click();
     }
-
-    int TextWidth(const QString& Text) { return Grid.Canvas().TextWidth(Text); }
-    int WidestOfMeasuredRows(int ACol) {
-        int Widest = 0;
-        for (int Row = 0; Row < MeasuredRows; ++Row)
-            Widest = std::max(Widest, TextWidth(Grid.Cells(ACol, Row)));
-        return Widest + TForm1::ColumnPadding;
-    }
-
-    std::unique_ptr<TForm1> Form = ShowForm();
-    TRzStringGrid& Grid = *Form->gridHiscores;
 };
 
 TEST_F(TForm1HugeReply, FillsEveryRow) {
@@ -160,10 +125,10 @@ TEST_F(TForm1HugeReply, FillsEveryRow) {
 TEST_F(TForm1HugeReply, MeasuresTheColumnsOnTheirFirstTwentyFourRowsOnly) {
     for (int Col = 0; Col < ColumnCount; ++Col) {
         SCOPED_TRACE(testing::Message() << "column " << Col);
-        EXPECT_EQ(Grid.ColWidths(Col), WidestOfMeasuredRows(Col));
+        EXPECT_EQ(Grid.ColWidths(Col), WidestOfMeasuredRows(Grid, Col));
     }
-    EXPECT_LT(Grid.ColWidths(0), TextWidth(QString::fromLatin1(LongSkill)));
-    EXPECT_LT(Grid.ColWidths(2), TextWidth(Grid.Cells(2, HugeRowCount)));
+    EXPECT_LT(Grid.ColWidths(0), TextWidth(Grid, QString::fromLatin1(LongSkill)));
+    EXPECT_LT(Grid.ColWidths(2), TextWidth(Grid, Grid.Cells(2, HugeRowCount)));
 }
 
 TEST_F(TForm1HugeReply, PaintsOnlyTheRowsInView) {
@@ -187,9 +152,9 @@ TEST_F(TForm1HugeReply, PaintsOnlyTheRowsInView) {
     EXPECT_EQ(Calls, RowsInView * ColumnCount);
 }
 
-TEST_F(TForm1HugeReply, WindowTakesKeysAfterwards) {
+TEST_F(TForm1HugeReply, WindowPaintsAndTakesKeysAfterwards) {
+    ExpectWindowPaintsTheFirstRow(*Form);
     ExpectNameBoxTakesKeys(*Form);
-    EXPECT_FALSE(Form->grab().isNull());
 }
 
 // --- A server that drips ------------------------------------------------------------------
@@ -210,7 +175,7 @@ TNetLimits DripLimits() {
 TEST(TForm1DrippingServer, LookupEndsAtTheOverallLimitWithTheRowsSoFarAndTakesKeysAgain) {
     auto Form = ShowForm();
     TScriptedServer Server(DripScript());
-    AimLookupAt(*Form, Server, DripLimits());
+    PointLookupAt(*Form, Server, DripLimits());
     QTest::keyClicks(Form->strUsername, "Fenlow");
 
     const auto Start = TClock::now();
@@ -224,8 +189,8 @@ TEST(TForm1DrippingServer, LookupEndsAtTheOverallLimitWithTheRowsSoFarAndTakesKe
     ExpectHeader(Grid);
     EXPECT_EQ(Grid.Cells(0, RowsBeforeDrip), QStringLiteral("Skill 2"));
     EXPECT_EQ(Form->strUsername->text(), QStringLiteral("Fenlow"));
+    ExpectWindowPaintsTheFirstRow(*Form);
     ExpectNameBoxTakesKeys(*Form);
-    EXPECT_FALSE(Form->grab().isNull());
 }
 
 } // namespace

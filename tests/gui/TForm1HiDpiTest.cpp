@@ -17,7 +17,6 @@ namespace {
 constexpr int Scale = 2;
 constexpr QSize LogicalSize{TForm1::ClientWidth, TForm1::ClientHeight};
 constexpr QSize DeviceSize = LogicalSize * Scale;
-const QColor Background(84, 150, 215);
 // How far (summed over the channels) a pixel may be from the background and
 // still count as background.
 constexpr int InkThreshold = 24;
@@ -86,10 +85,7 @@ QImage RegionInDevicePixels(const TForm1& Form) {
     return Image;
 }
 
-class TForm1HiDpi : public testing::Test {
-protected:
-    std::unique_ptr<TForm1> Form = ShowForm();
-};
+using TForm1HiDpi = TShownFormTest;
 
 TEST_F(TForm1HiDpi, ApplicationScreenAndWindowHaveDevicePixelRatioTwo) {
     EXPECT_EQ(qApp->devicePixelRatio(), Scale);

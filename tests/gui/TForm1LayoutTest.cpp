@@ -7,8 +7,6 @@
 
 namespace {
 
-const QColor Background(84, 150, 215);
-
 enum class TTextRole { Label, Button, Edit, Grid };
 
 // A Width of 0 marks an auto-sized label: it must fit its caption exactly. An

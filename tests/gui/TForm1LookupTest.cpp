@@ -7,10 +7,7 @@
 
 namespace {
 
-const QColor Background(84, 150, 215);
 constexpr int HeaderRows = 1;
-// Rows that getWidestText measures: the header and 23 result rows.
-constexpr int MeasuredRows = 24;
 
 std::vector<RawHSDat> RowsWithLongSkillAt(int Count, int LongRow, const std::string& LongSkill) {
     std::vector<RawHSDat> Rows = NumberedRows(Count);
@@ -18,30 +15,12 @@ std::vector<RawHSDat> RowsWithLongSkillAt(int Count, int LongRow, const std::str
     return Rows;
 }
 
-class TForm1Lookup : public testing::Test {
-protected:
-    std::unique_ptr<TForm1> Form = ShowForm();
-    TRzStringGrid& Grid = *Form->gridHiscores;
-
-    int TextWidth(const QString& Text) { return Grid.Canvas().TextWidth(Text); }
-    // The width getWidestText gives a column: its widest text in rows 0-23, plus 6.
-    int WidestOfMeasuredRows(int ACol) {
-        int Widest = 0;
-        for (int Row = 0; Row < MeasuredRows; ++Row)
-            Widest = std::max(Widest, TextWidth(Grid.Cells(ACol, Row)));
-        return Widest + 6;
-    }
-    void ExpectHeader() {
-        EXPECT_EQ(Grid.Cells(0, 0), QStringLiteral("Skill"));
-        EXPECT_EQ(Grid.Cells(1, 0), QStringLiteral("Level"));
-        EXPECT_EQ(Grid.Cells(2, 0), QStringLiteral("Exp"));
-    }
-};
+using TForm1Lookup = TShownFormTest;
 
 TEST_F(TForm1Lookup, FirstFailedLookupLeavesOneEmptyRowOfNinetyPixelColumns) {
     LookupRefused(*Form);
     EXPECT_EQ(Grid.RowCount(), 1);
-    for (int Col = 0; Col < 3; ++Col) {
+    for (int Col = 0; Col < ColumnCount; ++Col) {
         EXPECT_EQ(Grid.Cells(Col, 0), QString());
         EXPECT_EQ(Grid.ColWidths(Col), 90);
     }
@@ -52,15 +31,14 @@ TEST_F(TForm1Lookup, SuccessWritesTheHeaderAndSkillLevelExpOfEveryRow) {
                                         {"Brewing", "4,002", "7", "1,519"},
                                         {"Glassblowing &amp; more", "9", "52", "84,302"}}));
     EXPECT_EQ(Grid.RowCount(), 4);
-    ExpectHeader();
+    ExpectHeader(Grid);
     EXPECT_EQ(Grid.Cells(0, 1), QStringLiteral("Weaving"));
     EXPECT_EQ(Grid.Cells(1, 1), QStringLiteral("57"));
     EXPECT_EQ(Grid.Cells(2, 1), QStringLiteral("291,240"));
     EXPECT_EQ(Grid.Cells(1, 2), QStringLiteral("7"));
     EXPECT_EQ(Grid.Cells(0, 3), QStringLiteral("Glassblowing &amp; more"));
-    EXPECT_EQ(Grid.ColWidths(0), TextWidth(QStringLiteral("Glassblowing &amp; more")) + 6);
-    EXPECT_EQ(Grid.ColWidths(1), TextWidth(QStringLiteral("Level")) + 6);
-    EXPECT_EQ(Grid.ColWidths(2), TextWidth(QStringLiteral("291,240")) + 6);
+    ExpectColumnsFit(Grid, {QStringLiteral("Glassblowing &amp; more"), QStringLiteral("Level"),
+                            QStringLiteral("291,240")});
 }
 
 TEST_F(TForm1Lookup, NameTravelsAsBytesOfTheSystemCodePage) {
@@ -76,10 +54,9 @@ TEST_F(TForm1Lookup, NameTravelsAsBytesOfTheSystemCodePage) {
 TEST_F(TForm1Lookup, PageWithoutRowsShowsTheHeaderAlone) {
     LookupWithReply(*Form, HiscorePage({}));
     EXPECT_EQ(Grid.RowCount(), 1);
-    ExpectHeader();
-    EXPECT_EQ(Grid.ColWidths(0), TextWidth(QStringLiteral("Skill")) + 6);
-    EXPECT_EQ(Grid.ColWidths(1), TextWidth(QStringLiteral("Level")) + 6);
-    EXPECT_EQ(Grid.ColWidths(2), TextWidth(QStringLiteral("Exp")) + 6);
+    ExpectHeader(Grid);
+    ExpectColumnsFit(Grid,
+                     {QStringLiteral("Skill"), QStringLiteral("Level"), QStringLiteral("Exp")});
 }
 
 TEST_F(TForm1Lookup, TenRowsAfterTwentyFourShowElevenRowsButWidthsCountTheHiddenOnes) {
@@ -91,9 +68,10 @@ TEST_F(TForm1Lookup, TenRowsAfterTwentyFourShowElevenRowsButWidthsCountTheHidden
     EXPECT_EQ(Grid.RowCount(), 11);
     EXPECT_EQ(Grid.Cells(0, 10), QStringLiteral("Skill 10"));
     EXPECT_EQ(Grid.Cells(0, 15), QString::fromStdString(LongSkill));
-    EXPECT_EQ(Grid.ColWidths(0), TextWidth(QString::fromStdString(LongSkill)) + 6);
-    for (int Col = 0; Col < 3; ++Col)
-        EXPECT_EQ(Grid.ColWidths(Col), WidestOfMeasuredRows(Col));
+    EXPECT_EQ(Grid.ColWidths(0),
+              TextWidth(Grid, QString::fromStdString(LongSkill)) + ColumnPadding);
+    for (int Col = 0; Col < ColumnCount; ++Col)
+        EXPECT_EQ(Grid.ColWidths(Col), WidestOfMeasuredRows(Grid, Col));
 }
 
 TEST_F(TForm1Lookup, RowsFromTwentyFourOnAreFilledButNotMeasured) {
@@ -102,8 +80,8 @@ TEST_F(TForm1Lookup, RowsFromTwentyFourOnAreFilledButNotMeasured) {
     EXPECT_EQ(Grid.RowCount(), 31);
     EXPECT_EQ(Grid.Cells(0, 27), QString::fromStdString(LongSkill));
     EXPECT_EQ(Grid.Cells(2, 30), QStringLiteral("3000"));
-    EXPECT_EQ(Grid.ColWidths(0), TextWidth(QStringLiteral("Skill 23")) + 6);
-    EXPECT_LT(Grid.ColWidths(0), TextWidth(QString::fromStdString(LongSkill)));
+    EXPECT_EQ(Grid.ColWidths(0), TextWidth(Grid, QStringLiteral("Skill 23")) + ColumnPadding);
+    EXPECT_LT(Grid.ColWidths(0), TextWidth(Grid, QString::fromStdString(LongSkill)));
 }
 
 TEST_F(TForm1Lookup, FailedLookupAfterSuccessKeepsTheHeaderRowAndTheWidths) {
@@ -111,8 +89,8 @@ TEST_F(TForm1Lookup, FailedLookupAfterSuccessKeepsTheHeaderRowAndTheWidths) {
     const int Widths[] = {Grid.ColWidths(0), Grid.ColWidths(1), Grid.ColWidths(2)};
     LookupRefused(*Form);
     EXPECT_EQ(Grid.RowCount(), 1);
-    ExpectHeader();
-    for (int Col = 0; Col < 3; ++Col)
+    ExpectHeader(Grid);
+    for (int Col = 0; Col < ColumnCount; ++Col)
         EXPECT_EQ(Grid.ColWidths(Col), Widths[Col]);
 }
 
@@ -129,32 +107,6 @@ TEST_F(TForm1Lookup, CuttingTheGridBelowTheCurrentCellSendsTheFocusBack) {
 }
 
 // --- Drawing ------------------------------------------------------------------
-
-enum class TInk { Black, White };
-
-// Every pixel of a cell lies between the background and the text colour, and
-// some pixel is (nearly) the text colour itself.
-void ExpectCellInk(const QImage& Image, const QRect& Cell, TInk Ink) {
-    bool SawText = false;
-    bool AllBetween = true;
-    for (int Y = Cell.top(); Y <= Cell.bottom(); ++Y)
-        for (int X = Cell.left(); X <= Cell.right(); ++X) {
-            const QColor Pixel = Image.pixelColor(X, Y);
-            if (Ink == TInk::Black) {
-                AllBetween &= Pixel.red() <= Background.red() &&
-                              Pixel.green() <= Background.green() &&
-                              Pixel.blue() <= Background.blue();
-                SawText |= qGray(Pixel.rgb()) < 40;
-            } else {
-                AllBetween &= Pixel.red() >= Background.red() &&
-                              Pixel.green() >= Background.green() &&
-                              Pixel.blue() >= Background.blue();
-                SawText |= qGray(Pixel.rgb()) > 215;
-            }
-        }
-    EXPECT_TRUE(AllBetween);
-    EXPECT_TRUE(SawText);
-}
 
 // Leftmost column within Rows that holds a pixel other than the background.
 int FirstInkColumn(const QImage& Image, int Top, int Bottom) {
@@ -211,7 +163,7 @@ const char* const Words[] = {"Skill",   "Level",   "Exp",    "Weaving", "Pottery
 
 QString WordOfWidthParity(TRzStringGrid& Grid, int Parity) {
     for (const char* Word : Words)
-        if (Grid.Canvas().TextWidth(Word) % 2 == Parity)
+        if (TextWidth(Grid, Word) % 2 == Parity)
             return Word;
     return {};
 }
@@ -242,10 +194,10 @@ TEST_P(TForm1Centring, TextStartsAtHalfTheColumnLessHalfTheText) {
     LookupWithReply(*Form, HiscorePage(NumberedRows(2)));
     const QString Text = WordOfWidthParity(Grid, Case.TextWidthParity);
     ASSERT_FALSE(Text.isEmpty());
-    for (int Col = 0; Col < 3; ++Col)
+    for (int Col = 0; Col < ColumnCount; ++Col)
         Grid.SetCells(Col, 1, QString());
     Grid.SetCells(Case.Col, 1, Text);
-    Grid.SetColWidths(Case.Col, TextWidth(Text) + Case.WidthOverText);
+    Grid.SetColWidths(Case.Col, TextWidth(Grid, Text) + Case.WidthOverText);
 
     const QImage Image = Grid.grab().toImage();
     const QRect Cell = Grid.CellRect(Case.Col, 1);

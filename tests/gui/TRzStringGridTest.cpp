@@ -544,19 +544,35 @@ protected:
     bool AllowSelection = true;
 };
 
-TEST_F(TGridSelectionTest, LeftPressSelectsTheCellWithFocusThenReportsThePress) {
-    const QPoint Point = Grid->CellRect(1, 2).center();
+// A left press selects the cell under it, focused, before the press is
+// reported; on the current cell too, which is selected again.
+struct TLeftPressCase {
+    const char* Label;
+    int Col;
+    int Row;
+};
+
+const TLeftPressCase LeftPressCases[] = {
+    {"OtherCell", 1, 2},
+    {"CurrentCell", 0, 0},
+};
+
+class TGridLeftPressTest : public TGridSelectionTest,
+                           public testing::WithParamInterface<TLeftPressCase> {};
+
+TEST_P(TGridLeftPressTest, SelectsTheCellWithFocusThenReportsThePress) {
+    const TLeftPressCase& Case = GetParam();
+    const QPoint Point = Grid->CellRect(Case.Col, Case.Row).center();
     QTest::mouseClick(Grid, Qt::LeftButton, {}, Point);
-    EXPECT_EQ(Log, (std::vector<std::string>{"select 1 2 focused", Down(Qt::LeftButton, Point)}));
-    EXPECT_EQ(Grid->Col(), 1);
-    EXPECT_EQ(Grid->Row(), 2);
+    const std::string Selected =
+        "select " + std::to_string(Case.Col) + " " + std::to_string(Case.Row) + " focused";
+    EXPECT_EQ(Log, (std::vector<std::string>{Selected, Down(Qt::LeftButton, Point)}));
+    EXPECT_EQ(Grid->Col(), Case.Col);
+    EXPECT_EQ(Grid->Row(), Case.Row);
 }
 
-TEST_F(TGridSelectionTest, LeftPressOnTheCurrentCellSelectsItAgain) {
-    const QPoint Point = Grid->CellRect(0, 0).center();
-    QTest::mouseClick(Grid, Qt::LeftButton, {}, Point);
-    EXPECT_EQ(Log, (std::vector<std::string>{"select 0 0 focused", Down(Qt::LeftButton, Point)}));
-}
+INSTANTIATE_TEST_SUITE_P(Cells, TGridLeftPressTest, testing::ValuesIn(LeftPressCases),
+                         [](const auto& Info) { return std::string(Info.param.Label); });
 
 TEST_F(TGridSelectionTest, OtherButtonsTakeFocusAndReportThePressOnly) {
     for (Qt::MouseButton Button : {Qt::RightButton, Qt::MiddleButton}) {
