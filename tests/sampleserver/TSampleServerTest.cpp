@@ -29,6 +29,17 @@ using ::PrintTo;
 constexpr const char* LoopbackAddress = "127.0.0.1";
 const std::string PersonalPath(THiscoreSite::PersonalPath);
 
+enum class TCase { Lower, Upper };
+
+// Text with every letter in Case.
+std::string InCase(std::string_view Text, TCase Case) {
+    std::string Result;
+    for (const unsigned char Letter : Text)
+        Result +=
+            static_cast<char>(Case == TCase::Upper ? std::toupper(Letter) : std::tolower(Letter));
+    return Result;
+}
+
 // One reply as it came off the connection.
 struct THttpReply {
     int Status = 0;
@@ -82,9 +93,7 @@ public:
             return std::nullopt;
         Reply.Status = std::stoi(Head.substr(9, 3));
         Reply.Headers = Head.substr(Head.find("\r\n"));
-        std::ranges::transform(Reply.Headers, Reply.Headers.begin(), [](unsigned char Byte) {
-            return static_cast<char>(std::tolower(Byte));
-        });
+        Reply.Headers = InCase(Reply.Headers, TCase::Lower);
         const std::size_t LengthAt = Reply.Headers.find("\ncontent-length: ");
         if (LengthAt == std::string::npos)
             return std::nullopt;
@@ -282,14 +291,6 @@ std::vector<RawHSDat> FoundRows(const SamplePlayer& Player) {
     return Rows;
 }
 
-std::string Upper(std::string_view Text) {
-    std::string Result(Text);
-    std::ranges::transform(Result, Result.begin(), [](unsigned char Byte) {
-        return static_cast<char>(std::toupper(Byte));
-    });
-    return Result;
-}
-
 std::string LabelOf(std::string_view Name) {
     std::string Label;
     for (const char Letter : Name)
@@ -303,7 +304,8 @@ std::vector<TLookupCase> LookupCases() {
     for (const SamplePlayer& Player : SamplePlayers()) {
         const std::string Name(Player.Name);
         Cases.push_back({LabelOf(Name), Name, FoundRows(Player)});
-        Cases.push_back({LabelOf(Name) + "UpperCase", Upper(Name), FoundRows(Player)});
+        Cases.push_back(
+            {LabelOf(Name) + "UpperCase", InCase(Name, TCase::Upper), FoundRows(Player)});
     }
     Cases.push_back({"Unlisted", "Nobody Here", {}});
     return Cases;
