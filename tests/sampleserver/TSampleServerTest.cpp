@@ -21,10 +21,35 @@
 #include <unistd.h>
 #include <vector>
 
-namespace {
+// The cases of the tables below; outside the anonymous namespace so that
+// failure messages find their PrintTo, which names a case by its label.
 
-// Failure messages name a case by its label.
-using ::PrintTo;
+// A request, the reply's status and the page it carries, and whether the
+// server closes the connection after it.
+struct TRequestCase {
+    const char* Label;
+    std::string Request;
+    int Status;
+    std::string Page;
+    bool Closes;
+};
+
+// Several requests on one kept-alive connection, one at a time and all in one
+// write, each get their own reply in order.
+struct TKeepAliveCase {
+    const char* Label;
+    bool Pipelined;
+};
+
+// What THiscores reads from each player's page: exactly the rows the page is
+// meant to list, whatever the case of the name; none for a name not listed.
+struct TLookupCase {
+    std::string Label;
+    std::string Name;
+    std::vector<RawHSDat> Rows;
+};
+
+namespace {
 
 constexpr const char* LoopbackAddress = "127.0.0.1";
 const std::string PersonalPath(THiscoreSite::PersonalPath);
@@ -144,16 +169,6 @@ protected:
     TSampleServer FServer{LoopbackAddress, 0};
 };
 
-// A request, the reply's status and the page it carries, and whether the
-// server closes the connection after it.
-struct TRequestCase {
-    const char* Label;
-    std::string Request;
-    int Status;
-    std::string Page;
-    bool Closes;
-};
-
 std::vector<TRequestCase> RequestCases() {
     const std::string NotFoundPage = THiscorePage::Error(404, "Not Found");
     const std::string BadRequestPage = THiscorePage::Error(400, "Bad Request");
@@ -223,13 +238,6 @@ TEST_P(SampleServerRequestTest, AnswersWithStatusPageAndConnectionState) {
 INSTANTIATE_TEST_SUITE_P(Requests, SampleServerRequestTest, ::testing::ValuesIn(RequestCases()),
                          TCaseName{});
 
-// Several requests on one kept-alive connection, one at a time and all in one
-// write, each get their own reply in order.
-struct TKeepAliveCase {
-    const char* Label;
-    bool Pipelined;
-};
-
 class SampleServerKeepAliveTest : public SampleServerTest,
                                   public ::testing::WithParamInterface<TKeepAliveCase> {};
 
@@ -273,14 +281,6 @@ TEST_F(SampleServerTest, AnswersAClientThatHasStoppedSendingThenCloses) {
     EXPECT_EQ(Reply->Body, THiscorePage::ForName("Tally"));
     EXPECT_TRUE(Connection.ClosedByServer());
 }
-
-// What THiscores reads from each player's page: exactly the rows the page is
-// meant to list, whatever the case of the name; none for a name not listed.
-struct TLookupCase {
-    std::string Label;
-    std::string Name;
-    std::vector<RawHSDat> Rows;
-};
 
 std::vector<RawHSDat> FoundRows(const SamplePlayer& Player) {
     std::vector<RawHSDat> Rows;
