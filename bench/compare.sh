@@ -17,12 +17,8 @@ source "$root/tools/scripts/common.sh"
 server=$build/tools/sample-server/tallybrook-sample-server
 once=$build/bench/bench_lookup_once
 extraction=$build/bench/bench_extraction
-for program in "$server" "$once" "$extraction"; do
-    [ -x "$program" ] || { echo "missing $program: build first (cmake --build $build)" >&2; exit 1; }
-done
-for tool in hyperfine curl python3 grep; do
-    command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
-done
+require_built "$server" "$once" "$extraction"
+require_tools hyperfine curl python3 grep
 
 # Limits of this script, in one place.
 lookup_runs=300
@@ -31,14 +27,7 @@ python_min_seconds=2 # each timing repeats the work for at least this long
 extraction_repetitions=7 # medians of this many benchmark runs
 player=Brookfell
 
-WorkDir=$(mktemp -d)
-ServerPid=""
-cleanup() {
-    stop_process "$ServerPid"
-    rm -rf "$WorkDir"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+make_work_dir compare ServerPid
 
 # (a) The sample service on a free port (port 0: the system picks one).
 start_listening_server "$server" 127.0.0.1:0

@@ -14,12 +14,8 @@ case $build in /*) ;; *) build=$root/$build ;; esac
 source "$root/tools/scripts/common.sh"
 tallybrook=$build/bench/bench_first_paint_tallybrook
 bare=$build/bench/bench_first_paint_bare
-for program in "$tallybrook" "$bare"; do
-    [ -x "$program" ] || { echo "missing $program: build first (cmake --build $build)" >&2; exit 1; }
-done
-for tool in Xvfb hyperfine python3 timeout; do
-    command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
-done
+require_built "$tallybrook" "$bare"
+require_tools Xvfb hyperfine python3 timeout
 
 # Limits of this script, in one place.
 screen=1024x768x24
@@ -30,14 +26,7 @@ single_run_seconds=10 # a program that has not painted by then is stuck
 time_goal=1.1
 memory_goal_mb=5
 
-WorkDir=$(mktemp -d)
-XvfbPid=""
-cleanup() {
-    stop_process "$XvfbPid"
-    rm -rf "$WorkDir"
-}
-trap cleanup EXIT
-trap 'exit 130' INT TERM
+make_work_dir first-paint XvfbPid
 
 # The same private runtime directory for both programs, so that neither warns.
 mkdir -m 700 "$WorkDir/runtime"

@@ -27,19 +27,8 @@ echo "ok    exit code $NoDisplayStatus and one line"
 skip_without_tools
 skip_without_namespace "$NetnsEnter"
 
-WorkDir=$(mktemp -d "${TMPDIR:-/tmp}/tallybrook-demo-e2e.XXXXXX")
-XvfbPid="" DemoPid=""
-
-clean_up() {
-    local Status=$?
-    [[ $Status -eq 0 ]] || print_logs
-    stop_process "$DemoPid"
-    stop_process "$XvfbPid"
-    rm -rf "$WorkDir"
-    exit "$Status"
-}
-trap clean_up EXIT
-trap 'exit 130' INT TERM
+DemoPid=""
+make_work_dir demo-e2e DemoPid XvfbPid
 
 port_open_here() { (exec 3<>"/dev/tcp/127.0.0.1/$ServicePort") 2>/dev/null; }
 demo_ready() { grep -q "Try the players" "$WorkDir/demo.log"; }

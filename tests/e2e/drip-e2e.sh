@@ -29,11 +29,8 @@ readonly App=$1 DripServer=$2 Checker=$3 OutputDir=$5
 readonly ResultSlack=10 # seconds
 readonly FirstName=Fenlow QueuedKeys=abc LaterKeys=de
 readonly CursorCheck=${TALLYBROOK_CURSOR_CHECK:-}
-WorkDir=$(mktemp -d "${TMPDIR:-/tmp}/tallybrook-drip-e2e.XXXXXX")
-XvfbPid="" ServerPid="" AppPid=""
-
-trap clean_up EXIT
-trap 'exit 130' INT TERM
+ServerPid="" AppPid=""
+make_work_dir drip-e2e AppPid ServerPid XvfbPid
 
 server_drips() { grep -q "^dripping" "$WorkDir/server.log"; }
 now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
@@ -57,12 +54,7 @@ expect_pointer() {
     echo "ok    the pointer is the $Kind shape"
 }
 
-mkdir -p "$OutputDir"
-start_display -nolisten unix
-start_listening_server "$DripServer" "$ServiceEndpoint"
-"$App" >"$WorkDir/app.log" 2>&1 &
-AppPid=$!
-find_window
+start_private_session "$DripServer" "$App"
 expect_screen drip-start empty
 
 echo "== the pointer over the Lookup button"

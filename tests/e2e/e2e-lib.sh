@@ -74,6 +74,19 @@ read_window_geometry() {
     [[ -n $X && -n $Y && -n $WIDTH && -n $HEIGHT ]] || fail "xdotool gave no geometry for window $1"
 }
 
+# Inside the namespace: starts an Xvfb display that only its abstract socket
+# reaches (no socket file under /tmp/.X11-unix that a display outside could be
+# confused with), Server on ServiceEndpoint and App on that display, sets
+# ServerPid and AppPid, and finds App's window.
+start_private_session() {
+    mkdir -p "$OutputDir"
+    start_display -nolisten unix
+    start_listening_server "$1" "$ServiceEndpoint"
+    "$2" >"$WorkDir/app.log" 2>&1 &
+    AppPid=$!
+    find_window
+}
+
 look_up() {
     echo "== look up '$1'"
     xdotool key --clearmodifiers ctrl+a
@@ -122,18 +135,6 @@ expect_rejected() {
         "$(grep -c '^FAIL' "$WorkDir/check.txt") failed checks"
 }
 
-# The EXIT trap of a driver inside the namespace: prints the logs of a failed
-# run, stops the tool, the server and Xvfb, and removes WorkDir.
-clean_up() {
-    local Status=$?
-    [[ $Status -eq 0 ]] || print_logs
-    stop_process "$AppPid"
-    stop_process "$ServerPid"
-    stop_process "$XvfbPid"
-    rm -rf "$WorkDir"
-    exit "$Status"
-}
-
 # Checks the three programs given first and the tools, then runs the calling
 # script again inside a private network namespace (through NETNS_ENTER, the
 # fourth argument) with --inside before its arguments; returns only there.
@@ -143,10 +144,7 @@ enter_private_network() {
     shift
     [[ "${1:-}" != --inside ]] || return 0
     [[ $# -eq 5 ]] || fail "usage: $Usage"
-    local Program
-    for Program in "$1" "$2" "$3"; do
-        [[ -x "$Program" ]] || fail "$Program is not built"
-    done
+    require_built "$1" "$2" "$3"
     skip_without_tools
     skip_without_namespace "$4"
     exec "$4" bash "$0" --inside "$@"

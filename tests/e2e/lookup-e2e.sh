@@ -17,11 +17,8 @@ enter_private_network "$0 APP SAMPLE_SERVER CHECKER NETNS_ENTER OUTPUT_DIR" "$@"
 shift
 
 readonly App=$1 SampleServer=$2 Checker=$3 OutputDir=$5
-WorkDir=$(mktemp -d "${TMPDIR:-/tmp}/tallybrook-e2e.XXXXXX")
-XvfbPid="" ServerPid="" AppPid=""
-
-trap clean_up EXIT
-trap 'exit 130' INT TERM
+ServerPid="" AppPid=""
+make_work_dir lookup-e2e AppPid ServerPid XvfbPid
 
 stop_server() {
     stop_process "$ServerPid"
@@ -29,14 +26,7 @@ stop_server() {
     echo "sample server stopped"
 }
 
-mkdir -p "$OutputDir"
-# Only the abstract socket, which belongs to this network namespace: no socket
-# file under /tmp/.X11-unix that a display outside could be confused with.
-start_display -nolisten unix
-start_listening_server "$SampleServer" "$ServiceEndpoint"
-"$App" >"$WorkDir/app.log" 2>&1 &
-AppPid=$!
-find_window
+start_private_session "$SampleServer" "$App"
 expect_screen start empty
 
 # Unknown first: a page without rows shows the header, a failed connection

@@ -14,8 +14,7 @@ skip_without desktop-file-validate desktop-file-utils
 skip_without appstreamcli appstream
 skip_without xmllint libxml2-utils
 
-WorkDir=$(mktemp -d "${TMPDIR:-/tmp}/tallybrook-install.XXXXXX")
-trap 'rm -rf "$WorkDir"' EXIT
+make_work_dir install
 readonly Prefix="$WorkDir/usr"
 
 cmake --install "$BuildDir" --prefix "$Prefix" >"$WorkDir/install.log" ||

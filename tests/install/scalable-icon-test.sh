@@ -17,8 +17,7 @@ readonly MaxDifferentPixels=4
 skip_without rsvg-convert librsvg2-bin
 skip_without compare imagemagick
 
-WorkDir=$(mktemp -d "${TMPDIR:-/tmp}/tallybrook-icon.XXXXXX")
-trap 'rm -rf "$WorkDir"' EXIT
+make_work_dir icon
 
 rsvg-convert -w "$IconSize" -h "$IconSize" "$Svg" -o "$WorkDir/svg.png" ||
     fail "rsvg-convert cannot render $Svg"

@@ -44,20 +44,9 @@ if [[ $Mode == --drags ]]; then
     skip_without import imagemagick
 fi
 
-WorkDir=$(mktemp -d "${TMPDIR:-/tmp}/tallybrook-wayland.XXXXXX")
-XvfbPid="" WestonPid="" AppPid=""
+AppPid=""
 # The processes go first, so that nothing outlives a run whose output is cut.
-clean_up() {
-    local Status=$?
-    stop_process "$AppPid"
-    stop_process "$WestonPid"
-    stop_process "$XvfbPid"
-    ((Status == 0)) || print_logs
-    rm -rf "$WorkDir"
-    exit "$Status"
-}
-trap clean_up EXIT
-trap 'exit 130' INT TERM
+make_work_dir wayland AppPid WestonPid XvfbPid
 
 readonly Runtime="$WorkDir/runtime" Socket=wayland-tallybrook
 mkdir -m 700 "$Runtime"
@@ -78,6 +67,7 @@ start_weston() {
     write_weston_config
     weston --config="$WorkDir/weston.ini" --backend="$Backend" --socket="$Socket" "$@" \
         >"$WorkDir/weston.log" 2>&1 &
+    # shellcheck disable=SC2034 # stopped by clean_up_work
     WestonPid=$!
     wait_until "$StartTimeout" has_socket || fail "weston did not open its socket"
     ok "weston ($Backend) is up"

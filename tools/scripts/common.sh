@@ -37,6 +37,22 @@ skip_without() {
     command -v "$Tool" >/dev/null || skip "'$Tool' is not installed (Debian: $Package)"
 }
 
+# Fails unless every Program is built (executable).
+require_built() {
+    local Program
+    for Program in "$@"; do
+        [[ -x "$Program" ]] || fail "$Program is not built (cmake --build BUILD_DIR)"
+    done
+}
+
+# Fails unless every Tool is on PATH.
+require_tools() {
+    local Tool
+    for Tool in "$@"; do
+        command -v "$Tool" >/dev/null || fail "'$Tool' is not installed"
+    done
+}
+
 # Waits until the command succeeds, at most Seconds; fails (returns 1) past that.
 wait_until() {
     local Seconds=$1
@@ -66,6 +82,30 @@ print_logs() {
         echo "--- $(basename "$Log")"
         tail -n 20 "$Log"
     done
+}
+
+# Makes WorkDir, a temporary directory of the script called Name, and sets the
+# traps: INT and TERM end the script, and on its way out the processes whose ids
+# the variables PidVariable... hold (those still set, in that order) are
+# stopped, a failed run prints its logs, and WorkDir goes.
+#   make_work_dir NAME [PID_VARIABLE...]
+make_work_dir() {
+    WorkDir=$(mktemp -d "${TMPDIR:-/tmp}/tallybrook-$1.XXXXXX")
+    shift
+    PidVariables=("$@")
+    trap clean_up_work EXIT
+    trap 'exit 130' INT TERM
+}
+
+# shellcheck disable=SC2317 # reached through the trap
+clean_up_work() {
+    local Status=$? Variable
+    for Variable in "${PidVariables[@]}"; do
+        stop_process "${!Variable:-}"
+    done
+    ((Status == 0)) || print_logs
+    rm -rf "$WorkDir"
+    exit "$Status"
 }
 
 has_display_number() { [[ -s "$WorkDir/display" ]]; }

@@ -15,19 +15,8 @@ readonly Players="Brookfell (every craft), Tally (a few crafts), Odd Cells (rows
 
 [[ $# -eq 2 ]] || fail "usage: $0 APP SAMPLE_SERVER"
 readonly App=$1 SampleServer=$2
-WorkDir=$(mktemp -d "${TMPDIR:-/tmp}/tallybrook-demo.XXXXXX")
 ServerPid="" AppPid=""
-
-# shellcheck disable=SC2317 # reached through the trap
-clean_up() {
-    local Status=$?
-    stop_process "$AppPid"
-    stop_process "$ServerPid"
-    rm -rf "$WorkDir"
-    exit "$Status"
-}
-trap clean_up EXIT
-trap 'exit 130' INT TERM
+make_work_dir demo AppPid ServerPid
 
 start_listening_server "$SampleServer" "$ServiceEndpoint" >/dev/null
 echo "Sample hiscore service ready. Try the players $Players; any other name shows an empty table."
