@@ -25,7 +25,11 @@ lookup_runs=300
 lookup_warmup=20
 python_min_seconds=2 # each timing repeats the work for at least this long
 extraction_repetitions=7 # medians of this many benchmark runs
-player=Brookfell
+# The sample player with the most rows, from the build's figures of the scripts.
+TALLYBROOK_SCRIPT_VALUES=${TALLYBROOK_SCRIPT_VALUES:-$build/tests/lib/script-values.sh}
+load_script_values
+# shellcheck disable=SC2154 # set by load_script_values
+player=$FullPlayer
 
 make_work_dir compare ServerPid
 

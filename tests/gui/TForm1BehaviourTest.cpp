@@ -26,8 +26,9 @@ struct TDragPlace {
 };
 
 const TDragPlace DragPlaces[] = {
-    {"Form1", {4, 300}, true},  {"lblTitle", {}, true},   {"gridHiscores", {}, true},
-    {"cmdExit", {}, false},     {"btnLookup", {}, false}, {"strUsername", {}, false},
+    {"Form1", BareSurfacePoint, true}, {"lblTitle", {}, true},
+    {"gridHiscores", {}, true},        {"cmdExit", {}, false},
+    {"btnLookup", {}, false},          {"strUsername", {}, false},
     {"RzURLLabel1", {}, false},
 };
 
