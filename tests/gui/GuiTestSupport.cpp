@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPainter>
 #include <QTest>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -42,9 +43,9 @@ void PointLookupAt(TForm1& Form, const TScriptedServer& Server, TNetLimits Limit
     Form.hsLookup->SetHiscoresURL(TForm1::HiscoresURLPath);
 }
 
-void LookupWithReply(TForm1& Form, const std::string& Reply) {
+void LookupWithReply(TForm1& Form, const std::string& Reply, TNetLimits Limits) {
     TScriptedServer Server(Reply, TScriptedServer::TAfterScript::Close);
-    PointLookupAt(Form, Server);
+    PointLookupAt(Form, Server, Limits);
     Form.btnLookup->Click();
 }
 
@@ -79,7 +80,8 @@ void ExpectColumnsFit(TRzStringGrid& Grid, const std::array<QString, ColumnCount
             << "column " << Col << ", widest text " << WidestTexts[Col].toStdString();
 }
 
-void ExpectCellInk(const QImage& Image, const QRect& Cell, TInk Ink) {
+void ExpectCellInk(const QImage& Image, const QRect& CellRect, TInk Ink) {
+    const QRect Cell = CellRect.intersected(Image.rect());
     bool SawText = false;
     bool AllBetween = true;
     for (int Y = Cell.top(); Y <= Cell.bottom(); ++Y)
@@ -99,6 +101,56 @@ void ExpectCellInk(const QImage& Image, const QRect& Cell, TInk Ink) {
         }
     EXPECT_TRUE(AllBetween) << "a pixel of the cell is neither background nor text colour";
     EXPECT_TRUE(SawText) << "no pixel of the cell has the text colour";
+}
+
+int FirstInkColumn(const QImage& Image, int Top, int Bottom) {
+    for (int X = 0; X < Image.width(); ++X)
+        for (int Y = Top; Y <= Bottom; ++Y)
+            if (Image.pixelColor(X, Y) != Background)
+                return X;
+    return -1;
+}
+
+int InkOffsetOf(const QString& Text, const QFont& Font) {
+    constexpr int Margin = 10;
+    QImage Image(200, 30, QImage::Format_RGB32);
+    Image.fill(Background);
+    QPainter Painter(&Image);
+    TCanvas Canvas(Font);
+    Canvas.BeginPaint(Painter);
+    Canvas.BrushColor = Background;
+    Canvas.FontColor = Qt::black;
+    Canvas.TextOut(Margin, 0, Text);
+    Canvas.EndPaint();
+    Painter.end();
+    return FirstInkColumn(Image, 0, Image.height() - 1) - Margin;
+}
+
+std::vector<QPoint> CellsDrawnByNextPaint(TRzStringGrid& Grid) {
+    std::vector<QPoint> Cells;
+    const TRzStringGrid::TDrawCellEvent Forward = Grid.OnDrawCell;
+    Grid.OnDrawCell = [&](TRzStringGrid& Sender, int ACol, int ARow, const QRect& Rect,
+                          TGridDrawState State) {
+        Cells.emplace_back(ACol, ARow);
+        Forward(Sender, ACol, ARow, Rect, State);
+    };
+    Grid.grab();
+    Grid.OnDrawCell = Forward;
+    return Cells;
+}
+
+std::set<int> RowsOf(const std::vector<QPoint>& Cells) {
+    std::set<int> Rows;
+    for (const QPoint& Cell : Cells)
+        Rows.insert(Cell.y());
+    return Rows;
+}
+
+std::set<int> RowRange(int First, int Last) {
+    std::set<int> Rows;
+    for (int Row = First; Row <= Last; ++Row)
+        Rows.insert(Row);
+    return Rows;
 }
 
 void ExpectWindowPaintsTheFirstRow(TForm1& Form) {

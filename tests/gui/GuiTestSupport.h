@@ -16,6 +16,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -55,9 +56,21 @@ int WidestOfMeasuredRows(TRzStringGrid& Grid, int ACol);
 void ExpectColumnsFit(TRzStringGrid& Grid, const std::array<QString, ColumnCount>& WidestTexts);
 
 enum class TInk { Black, White };
-// Every pixel of Cell lies between the background and the text colour Ink,
-// and some pixel is (nearly) that colour itself.
-void ExpectCellInk(const QImage& Image, const QRect& Cell, TInk Ink);
+// Every pixel of the part of CellRect within Image lies between the background
+// and the text colour Ink, and some pixel is (nearly) that colour itself.
+void ExpectCellInk(const QImage& Image, const QRect& CellRect, TInk Ink);
+// The leftmost column of Image that holds a pixel other than the background
+// between the rows Top and Bottom, or -1.
+int FirstInkColumn(const QImage& Image, int Top, int Bottom);
+// How far right of where it is drawn the ink of Text in Font starts.
+int InkOffsetOf(const QString& Text, const QFont& Font);
+// The cells (column, row) that the grid's next paint draws, one per call of
+// its OnDrawCell, in order; the handler set before still draws them.
+std::vector<QPoint> CellsDrawnByNextPaint(TRzStringGrid& Grid);
+// The rows of Cells.
+std::set<int> RowsOf(const std::vector<QPoint>& Cells);
+// The rows First to Last.
+std::set<int> RowRange(int First, int Last);
 // The window paints its surface in the background colour and the grid's first
 // result row as it paints every row: the skill in black, the figures in white.
 void ExpectWindowPaintsTheFirstRow(TForm1& Form);
@@ -95,7 +108,7 @@ protected:
 };
 
 // Runs one lookup against a server that answers Reply.
-void LookupWithReply(TForm1& Form, const std::string& Reply);
+void LookupWithReply(TForm1& Form, const std::string& Reply, TNetLimits Limits = TestLimits());
 // Runs one lookup against a port that refuses connections.
 void LookupRefused(TForm1& Form);
 

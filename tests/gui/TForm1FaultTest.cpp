@@ -107,9 +107,7 @@ protected:
     void SetUp() override {
         TNetLimits Limits = TestLimits();
         Limits.OverallTimeout = HugeReplyOverallTimeout;
-        TScriptedServer Server(HiscorePage(HugeRows()), TScriptedServer::TAfterScript::Close);
-        PointLookupAt(*Form, Server, Limits);
-        Form->btnLookup->Click();
+        LookupWithReply(*Form, HiscorePage(HugeRows()), Limits);
     }
 };
 
@@ -132,24 +130,9 @@ TEST_F(TForm1HugeReply, MeasuresTheColumnsOnTheirFirstTwentyFourRowsOnly) {
 }
 
 TEST_F(TForm1HugeReply, PaintsOnlyTheRowsInView) {
-    int Calls = 0;
-    std::set<int> RowsDrawn;
-    const TRzStringGrid::TDrawCellEvent Forward = Grid.OnDrawCell;
-    Grid.OnDrawCell = [&](TRzStringGrid& Sender, int ACol, int ARow, const QRect& Rect,
-                          TGridDrawState State) {
-        ++Calls;
-        RowsDrawn.insert(ARow);
-        Forward(Sender, ACol, ARow, Rect, State);
-    };
-
-    const QImage Image = Grid.grab().toImage();
-
-    EXPECT_EQ(Image.size(), Grid.size());
-    std::set<int> EveryRowInView;
-    for (int Row = 0; Row < RowsInView; ++Row)
-        EveryRowInView.insert(Row);
-    EXPECT_EQ(RowsDrawn, EveryRowInView);
-    EXPECT_EQ(Calls, RowsInView * ColumnCount);
+    const std::vector<QPoint> Drawn = CellsDrawnByNextPaint(Grid);
+    EXPECT_EQ(RowsOf(Drawn), RowRange(0, RowsInView - 1));
+    EXPECT_EQ(Drawn.size(), static_cast<std::size_t>(RowsInView * ColumnCount));
 }
 
 TEST_F(TForm1HugeReply, WindowPaintsAndTakesKeysAfterwards) {

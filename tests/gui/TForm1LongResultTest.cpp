@@ -1,39 +1,26 @@
 #include "GuiTestSupport.h"
 
 #include <QApplication>
-#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
 
-constexpr int ColumnCount = 3;
-constexpr int MeasuredRows = TForm1::MeasuredRows;
 constexpr std::size_t LongCellBytes = std::size_t{5} * 1000 * 1000;
-const QColor Background(84, 150, 215);
 
-// Leftmost column of the image that holds a pixel other than the background
-// between the rows Top and Bottom.
-int FirstInkColumn(const QImage& Image, int Top, int Bottom) {
-    for (int X = 0; X < Image.width(); ++X)
-        for (int Y = Top; Y <= Bottom; ++Y)
-            if (Image.pixelColor(X, Y) != Background)
-                return X;
-    return -1;
+// A reply of some megabytes gets more time than a page's.
+TNetLimits LongReplyLimits() {
+    TNetLimits Limits = TestLimits();
+    Limits.OverallTimeout = std::chrono::seconds(60);
+    return Limits;
 }
 
 // --- One row of three very long cells --------------------------------------------
 
-class TForm1LongCells : public testing::Test {
+class TForm1LongCells : public TShownFormTest {
 protected:
     void SetUp() override {
-        TNetLimits Limits = TestLimits();
-        Limits.OverallTimeout = std::chrono::seconds(60);
-        TScriptedServer Server(HiscorePage({{Skill, "1", Level, Exp}}),
-                               TScriptedServer::TAfterScript::Close);
-        Form->hsLookup = std::make_unique<THiscores>(Server.Endpoint(Limits));
-        Form->hsLookup->SetHiscoresURL(TForm1::HiscoresURLPath);
-        Form->btnLookup->Click();
+        LookupWithReply(*Form, HiscorePage({{Skill, "1", Level, Exp}}), LongReplyLimits());
         ASSERT_EQ(Grid.RowCount(), 2);
     }
 
@@ -41,8 +28,6 @@ protected:
     const std::string Level = std::string(LongCellBytes, '7');
     const std::string Exp =
         std::string(LongCellBytes / 2, 'x') + std::string(LongCellBytes / 2, 'M');
-    std::unique_ptr<TForm1> Form = ShowForm();
-    TRzStringGrid& Grid = *Form->gridHiscores;
 };
 
 TEST_F(TForm1LongCells, TextsAreStoredWhole) {
@@ -55,7 +40,7 @@ TEST_F(TForm1LongCells, ColumnsAreAsWideAsTheWidestDrawnTextAndNoWider) {
     for (int Col = 0; Col < ColumnCount; ++Col) {
         SCOPED_TRACE(testing::Message() << "column " << Col);
         EXPECT_EQ(Grid.Canvas().TextWidth(Grid.Cells(Col, 1)), TCanvas::MaxTextWidth);
-        EXPECT_EQ(Grid.ColWidths(Col), TCanvas::MaxTextWidth + TForm1::ColumnPadding);
+        EXPECT_EQ(Grid.ColWidths(Col), TCanvas::MaxTextWidth + ColumnPadding);
     }
 }
 
@@ -63,18 +48,8 @@ TEST_F(TForm1LongCells, TextIsCentredByItsBoundedWidth) {
     // x = left + ColWidths / 2 - width / 2 = left + 3 with the bounded width.
     const QImage Image = Grid.grab().toImage();
     const QRect Cell = Grid.CellRect(0, 1);
-    QImage Alone(64, 30, QImage::Format_RGB32);
-    Alone.fill(Background);
-    QPainter Painter(&Alone);
-    TCanvas Canvas(Grid.font());
-    Canvas.BeginPaint(Painter);
-    Canvas.BrushColor = Background;
-    Canvas.TextOut(10, 0, QStringLiteral("W"));
-    Canvas.EndPaint();
-    Painter.end();
-    const int InkOffset = FirstInkColumn(Alone, 0, Alone.height() - 1) - 10;
     EXPECT_EQ(FirstInkColumn(Image, Cell.top(), Cell.bottom()),
-              Cell.left() + TForm1::ColumnPadding / 2 + InkOffset);
+              Cell.left() + ColumnPadding / 2 + InkOffsetOf(QStringLiteral("W"), Grid.font()));
 }
 
 TEST_F(TForm1LongCells, ClickAndTypingWorkAndTheTextsStayWhole) {
@@ -84,7 +59,8 @@ TEST_F(TForm1LongCells, ClickAndTypingWorkAndTheTextsStayWhole) {
     QTest::keyClicks(Form->strUsername, "Fenlow");
     QApplication::processEvents();
     EXPECT_EQ(Form->strUsername->text(), QStringLiteral("Fenlow"));
-    EXPECT_FALSE(Grid.grab().isNull());
+    // The grid still paints the skill's text where the first cell shows.
+    ExpectCellInk(Grid.grab().toImage(), Grid.CellRect(0, 1), TInk::Black);
     EXPECT_EQ(Grid.Cells(0, 1).size(), static_cast<qsizetype>(LongCellBytes));
 }
 
@@ -92,20 +68,11 @@ TEST_F(TForm1LongCells, ClickAndTypingWorkAndTheTextsStayWhole) {
 
 constexpr int ManyRows = 67'000;
 
-class TForm1ManyRows : public testing::Test {
+class TForm1ManyRows : public TShownFormTest {
 protected:
     void SetUp() override {
-        TNetLimits Limits = TestLimits();
-        Limits.OverallTimeout = std::chrono::seconds(60);
-        TScriptedServer Server(HiscorePage(NumberedRows(ManyRows)),
-                               TScriptedServer::TAfterScript::Close);
-        Form->hsLookup = std::make_unique<THiscores>(Server.Endpoint(Limits));
-        Form->hsLookup->SetHiscoresURL(TForm1::HiscoresURLPath);
-        Form->btnLookup->Click();
+        LookupWithReply(*Form, HiscorePage(NumberedRows(ManyRows)), LongReplyLimits());
     }
-
-    std::unique_ptr<TForm1> Form = ShowForm();
-    TRzStringGrid& Grid = *Form->gridHiscores;
 };
 
 TEST_F(TForm1ManyRows, EveryRowIsStoredAndTheLastCanBeScrolledTo) {

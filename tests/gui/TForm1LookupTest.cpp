@@ -1,7 +1,6 @@
 #include "GuiTestSupport.h"
 
 #include <QApplication>
-#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -107,32 +106,6 @@ TEST_F(TForm1Lookup, CuttingTheGridBelowTheCurrentCellSendsTheFocusBack) {
 }
 
 // --- Drawing ------------------------------------------------------------------
-
-// Leftmost column within Rows that holds a pixel other than the background.
-int FirstInkColumn(const QImage& Image, int Top, int Bottom) {
-    for (int X = 0; X < Image.width(); ++X)
-        for (int Y = Top; Y <= Bottom; ++Y)
-            if (Image.pixelColor(X, Y) != Background)
-                return X;
-    return -1;
-}
-
-constexpr int ReferenceMargin = 10;
-
-// Where the ink of Text starts when it is drawn at x = ReferenceMargin.
-int InkOffsetOf(const QString& Text, const QFont& Font) {
-    QImage Image(200, 30, QImage::Format_RGB32);
-    Image.fill(Background);
-    QPainter Painter(&Image);
-    TCanvas Canvas(Font);
-    Canvas.BeginPaint(Painter);
-    Canvas.BrushColor = Background;
-    Canvas.FontColor = Qt::black;
-    Canvas.TextOut(ReferenceMargin, 0, Text);
-    Canvas.EndPaint();
-    Painter.end();
-    return FirstInkColumn(Image, 0, Image.height() - 1) - ReferenceMargin;
-}
 
 TEST_F(TForm1Lookup, EmptyGridShowsOnlyTheBackground) {
     const QImage Image = Grid.grab().toImage();

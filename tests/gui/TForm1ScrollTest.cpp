@@ -16,7 +16,7 @@ constexpr int FullRowsInView = 23;
 constexpr int LastTopRow = LastRow + 1 - FullRowsInView;
 constexpr int WheelStep = 120;
 
-class TForm1Scroll : public testing::Test {
+class TForm1Scroll : public TShownFormTest {
 protected:
     void SetUp() override {
         LookupWithReply(*Form, HiscorePage(NumberedRows(ResultRows)));
@@ -33,32 +33,11 @@ protected:
     }
 
     // Rows whose cells the next paint draws.
-    std::set<int> RowsDrawn() {
-        std::set<int> Rows;
-        const TRzStringGrid::TDrawCellEvent Forward = Grid.OnDrawCell;
-        Grid.OnDrawCell = [&](TRzStringGrid& Sender, int ACol, int ARow, const QRect& Rect,
-                              TGridDrawState State) {
-            Rows.insert(ARow);
-            Forward(Sender, ACol, ARow, Rect, State);
-        };
-        Grid.grab();
-        Grid.OnDrawCell = Forward;
-        return Rows;
-    }
-
-    static std::set<int> RowRange(int First, int Last) {
-        std::set<int> Rows;
-        for (int Row = First; Row <= Last; ++Row)
-            Rows.insert(Row);
-        return Rows;
-    }
+    std::set<int> RowsDrawn() { return RowsOf(CellsDrawnByNextPaint(Grid)); }
 
     void ExpectTypingStaysInTheNameBox() {
         EXPECT_EQ(QApplication::focusWidget(), Form->strUsername);
     }
-
-    std::unique_ptr<TForm1> Form = ShowForm();
-    TRzStringGrid& Grid = *Form->gridHiscores;
 };
 
 TEST_F(TForm1Scroll, BeforeScrollingTheHeaderAndTwentyTwoResultsAndASliverShow) {
