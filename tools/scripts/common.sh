@@ -97,9 +97,10 @@ make_work_dir() {
     trap 'exit 130' INT TERM
 }
 
+# The EXIT trap that make_work_dir sets; Status defaults to the script's.
 # shellcheck disable=SC2317 # reached through the trap
 clean_up_work() {
-    local Status=$? Variable
+    local Status=${1:-$?} Variable
     for Variable in "${PidVariables[@]}"; do
         stop_process "${!Variable:-}"
     done
