@@ -12,8 +12,7 @@ source "$(dirname "$0")/install-lib.sh"
 readonly RunDemo=$1 App=$2 SampleServer=$3
 readonly NoDisplayNote="run-demo: no display"
 
-WorkDir=$(mktemp -d "${TMPDIR:-/tmp}/tallybrook-run.XXXXXX")
-trap 'rm -rf "$WorkDir"' EXIT
+make_work_dir run
 
 # A build folder configured for Host, holding the real programs.
 make_build() {
