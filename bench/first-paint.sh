@@ -18,7 +18,6 @@ require_built "$tallybrook" "$bare"
 require_tools Xvfb hyperfine python3 timeout
 
 # Limits of this script, in one place.
-screen=1024x768x24
 runs=100
 warmup=5
 memory_runs=10
@@ -34,7 +33,7 @@ export XDG_RUNTIME_DIR="$WorkDir/runtime"
 unset WAYLAND_DISPLAY
 
 # A display of its own, on the first free number.
-start_xvfb "$screen"
+start_xvfb "$ScreenGeometry"
 display=$DISPLAY
 
 # Peak resident memory of one run, in kB: GNU time where it is installed, else

@@ -9,7 +9,6 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../tools/scripts/common.sh"
 readonly ScreenTimeout=15 # seconds for a lookup's result to show on screen
 readonly ExitTimeout=10 # seconds for the tool to end after its exit button
 readonly TypeDelayMs=30
-readonly ScreenGeometry=1024x768x24
 readonly ScreenDpi=96
 load_script_values
 # Where the sample service listens inside a namespace; the tool looks up localhost.

@@ -11,6 +11,7 @@
 readonly SkipCode=77 # what ctest counts as skipped
 readonly StartTimeout=20 # seconds for a server, a display or a window to come up
 readonly PollInterval=0.2
+readonly ScreenGeometry=1024x768x24 # an Xvfb screen, WIDTHxHEIGHTxDEPTH
 
 load_script_values() {
     [[ -r "${TALLYBROOK_SCRIPT_VALUES:-}" ]] ||
