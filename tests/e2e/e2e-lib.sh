@@ -134,16 +134,6 @@ expect_rejected() {
         "$(grep -c '^FAIL' "$WorkDir/check.txt") failed checks"
 }
 
-# The EXIT trap of a driver that makes WorkDir itself rather than through
-# make_work_dir: stops the tool, the server and Xvfb (AppPid, ServerPid,
-# XvfbPid), prints the logs of a failed run and removes WorkDir.
-# shellcheck disable=SC2317 # reached through the trap
-clean_up() {
-    local Status=$?
-    PidVariables=(AppPid ServerPid XvfbPid)
-    clean_up_work "$Status"
-}
-
 # Checks the three programs given first and the tools, then runs the calling
 # script again inside a private network namespace (through NETNS_ENTER, the
 # fourth argument) with --inside before its arguments; returns only there.

@@ -38,12 +38,9 @@ readonly PageRows=24
 readonly Crafts=(Weaving Pottery Joinery Brewing Glassblowing Tanning Thatching Dyeing
     Masonry Cooperage Basketry Carving Spinning Felting Bookbinding Candlemaking
     Soapmaking Ropemaking Wheelwrighting Milling Baking Cheesemaking Quilting Lacemaking)
-WorkDir=$(mktemp -d "${TMPDIR:-/tmp}/tallybrook-nginx-e2e.XXXXXX")
-XvfbPid="" ServerPid="" AppPid=""
+ServerPid="" AppPid=""
+make_work_dir nginx-e2e AppPid ServerPid XvfbPid
 readonly NginxDir=$WorkDir/nginx
-
-trap clean_up EXIT
-trap 'exit 130' INT TERM
 
 # A player page of PageRows rows in the shape the row pattern reads, each row a
 # line of its own.

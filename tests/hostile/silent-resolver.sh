@@ -10,27 +10,27 @@
 # Exits with the program's code, or 77 (skipped) when no such namespace can be
 # made here.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=../../tools/scripts/common.sh
+source "$(dirname "$0")/../../tools/scripts/common.sh"
 
-readonly SkipCode=77
 readonly Mark="# silent-resolver test"
 readonly ListedHost=hiscores.listed.test
 # `ip` lives in sbin, which an ordinary user's PATH often lacks.
 PATH="$PATH:/usr/sbin:/sbin"
 
 if [[ "${1:-}" != --inside ]]; then
-    [[ $# -ge 1 && -x "$1" ]] || { echo "usage: $0 PROGRAM [ARG...]" >&2; exit 2; }
+    [[ $# -ge 1 ]] || fail "usage: $0 PROGRAM [ARG...]"
+    require_built "$1"
     # Root gets plain namespaces; anyone else gets them inside a user namespace.
     if [[ "$(id -u)" -eq 0 ]]; then Flags=-nm; else Flags=-rnm; fi
     if ! Reason=$(unshare "$Flags" true 2>&1); then
-        echo "SKIPPED: cannot make a private network and mount namespace: ${Reason:-unshare failed}"
-        exit "$SkipCode"
+        skip "cannot make a private network and mount namespace: ${Reason:-unshare failed}"
     fi
     exec unshare "$Flags" bash "$0" --inside "$@"
 fi
 shift
 
-WorkDir=$(mktemp -d "${TMPDIR:-/tmp}/tallybrook-resolver.XXXXXX")
-trap 'rm -rf "$WorkDir"' EXIT
+make_work_dir resolver
 
 ip link set lo up
 printf '%s\nnameserver 127.0.0.1\n' "$Mark" >"$WorkDir/resolv.conf"
