@@ -17,31 +17,21 @@ enter_private_network "$0 APP SAMPLE_SERVER CHECKER NETNS_ENTER OUTPUT_DIR" "$@"
 shift
 
 readonly App=$1 SampleServer=$2 Checker=$3 OutputDir=$5
-# A point inside the grid, in window pixels.
-readonly GridPointX=112 GridPointY=240
 # More wheel steps than rows: the current cell stops at the last row.
 readonly WheelSteps=$((FullPlayerRows + 6))
 readonly WheelDelayMs=20
 readonly WheelDown=5 WheelUp=4
-WorkDir=$(mktemp -d "${TMPDIR:-/tmp}/tallybrook-e2e.XXXXXX")
-XvfbPid="" ServerPid="" AppPid=""
-
-trap clean_up EXIT
-trap 'exit 130' INT TERM
+ServerPid="" AppPid=""
+make_work_dir scroll-e2e AppPid ServerPid XvfbPid
 
 turn_wheel() {
     local Button=$1
     echo "== turn the wheel over the grid ($WheelSteps steps, button $Button)"
-    xdotool mousemove --sync $((X + GridPointX)) $((Y + GridPointY))
+    xdotool mousemove --sync $((X + GridCentreX)) $((Y + GridCentreY))
     xdotool click --repeat "$WheelSteps" --delay "$WheelDelayMs" "$Button"
 }
 
-mkdir -p "$OutputDir"
-start_display -nolisten unix
-start_listening_server "$SampleServer" "$ServiceEndpoint"
-"$App" >"$WorkDir/app.log" 2>&1 &
-AppPid=$!
-find_window
+start_private_session "$SampleServer" "$App"
 expect_screen scroll-start empty
 
 look_up "$FullPlayer"
