@@ -507,7 +507,7 @@ TEST_F(TGridPaintOrderTest, ManyChangesRepaintOnceBackInTheEventLoop) {
     for (int ARow = 1; ARow <= 30; ++ARow) {
         Grid->SetRowCount(Grid->RowCount() + 1);
         for (int ACol = 0; ACol < 3; ++ACol)
-            Grid->SetCells(ACol, ARow, "99");
+            Grid->SetCells(ACol, ARow, "42");
     }
     for (int ACol = 0; ACol < 3; ++ACol)
         Grid->SetColWidths(ACol, 60);
