@@ -2,13 +2,21 @@
 // inside the private network and mount namespace that silent-resolver.sh
 // makes: there /etc/resolv.conf, /etc/hosts and /etc/nsswitch.conf are files
 // of the test's own, and the name servers it lists are the silent ones below.
+//
+// A look-up the lookup gave up on goes on asking its name servers for tens of
+// seconds, so every case asks for a name and at addresses of its own: nothing
+// left over from one case reaches the next. The cases about the cap on
+// look-ups in flight run in a process of their own (silent-resolver.sh is
+// called for them alone), so that no other case's look-ups count.
 #include "HostileLimits.h"
 #include "RSData/RSData.h"
 #include "TSilentNameServer.h"
+#include "net/THostResolver.h"
 #include "support/HiscorePages.h"
 #include "support/TCaseName.h"
 #include "support/TScriptedServer.h"
 
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -16,6 +24,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -31,10 +40,12 @@ constexpr const char* ResolverConfig = "/etc/resolv.conf";
 constexpr const char* PreparedMark = "# silent-resolver test";
 constexpr const char* TestURL = "/hiscores/personal?player=";
 constexpr const char* TestName = "Fenlow";
-// In the test's /etc/hosts, and not.
+// In the test's /etc/hosts.
 constexpr const char* ListedHost = "hiscores.listed.test";
-constexpr const char* UnlistedHost = "hiscores.unlisted.test";
 constexpr milliseconds QueryPollInterval{10};
+// One query per look-up, and no resend for far longer than a case runs, so
+// that every query a silent name server counts started a look-up.
+constexpr std::string_view OneQueryPerLookup = "options timeout:30 attempts:1";
 
 std::string FileText(const char* Path) {
     std::ifstream File(Path);
@@ -42,25 +53,43 @@ std::string FileText(const char* Path) {
 }
 
 // The resolver notices the change at its next look-up.
-void WriteResolverConfig(const std::vector<std::string>& NameServers) {
+void WriteResolverConfig(const std::vector<std::string>& NameServers,
+                         std::string_view Options = {}) {
     std::ofstream File(ResolverConfig, std::ios::trunc);
     File << PreparedMark << "\n";
     for (const std::string& Address : NameServers)
         File << "nameserver " << Address << "\n";
+    if (!Options.empty())
+        File << Options << "\n";
     ASSERT_TRUE(File.good()) << "cannot write " << ResolverConfig;
 }
 
-int QueriesWithin(const std::vector<std::unique_ptr<TSilentNameServer>>& Servers,
-                  milliseconds Wait) {
+// The queries the servers have read once they reach AtLeast, or at the end of Wait.
+int QueriesWithin(const std::vector<std::unique_ptr<TSilentNameServer>>& Servers, milliseconds Wait,
+                  int AtLeast = 1) {
     const auto Deadline = Clock::now() + Wait;
     for (;;) {
         int Queries = 0;
         for (const auto& Server : Servers)
             Queries += Server->Queries();
-        if (Queries > 0 || Clock::now() >= Deadline)
+        if (Queries >= AtLeast || Clock::now() >= Deadline)
             return Queries;
         std::this_thread::sleep_for(QueryPollInterval);
     }
+}
+
+std::vector<std::unique_ptr<TSilentNameServer>>
+StartSilentServers(const std::vector<std::string>& Addresses) {
+    std::vector<std::unique_ptr<TSilentNameServer>> Servers;
+    for (const std::string& Address : Addresses)
+        Servers.push_back(std::make_unique<TSilentNameServer>(Address));
+    return Servers;
+}
+
+void ExpectResolveFails(const std::string& Host, Clock::time_point Deadline, int Expected) {
+    int Error = 0;
+    EXPECT_FALSE(THostResolver::Resolve(Host, Deadline, Error)) << Host;
+    EXPECT_EQ(Error, Expected) << Host;
 }
 
 struct TResolverCase {
@@ -70,12 +99,28 @@ struct TResolverCase {
     bool Listed;
 };
 
+void ExpectPreparedNamespace() {
+    ASSERT_EQ(FileText(ResolverConfig).rfind(PreparedMark, 0), 0u)
+        << ResolverConfig << " is not the test's own: run this program through "
+        << "silent-resolver.sh";
+}
+
 class TSilentResolver : public testing::TestWithParam<TResolverCase> {
 protected:
+    void SetUp() override { ExpectPreparedNamespace(); }
+};
+
+class TSharedLookup : public testing::Test {
+protected:
+    void SetUp() override { ExpectPreparedNamespace(); }
+};
+
+class TLookupCap : public testing::Test {
+protected:
     void SetUp() override {
-        ASSERT_EQ(FileText(ResolverConfig).rfind(PreparedMark, 0), 0u)
-            << ResolverConfig << " is not the test's own: run this program through "
-            << "silent-resolver.sh";
+        ExpectPreparedNamespace();
+        ASSERT_EQ(THostResolver::LookupsInFlight(), 0u)
+            << "other look-ups are in flight: run these cases in a process of their own";
     }
 };
 
@@ -85,9 +130,7 @@ TEST_P(TSilentResolver, LookupEndsWithinTheConnectLimit) {
     using L = THostileLimits;
     const TResolverCase& Case = GetParam();
     WriteResolverConfig(Case.NameServers);
-    std::vector<std::unique_ptr<TSilentNameServer>> NameServers;
-    for (const std::string& Address : Case.NameServers)
-        NameServers.push_back(std::make_unique<TSilentNameServer>(Address));
+    const auto NameServers = StartSilentServers(Case.NameServers);
     TScriptedServer Server(Page(RowHtml(Weaving)));
 
     TNetLimits Limits;
@@ -122,10 +165,56 @@ TEST_P(TSilentResolver, LookupEndsWithinTheConnectLimit) {
 
 INSTANTIATE_TEST_SUITE_P(
     NameServers, TSilentResolver,
-    testing::Values(
-        TResolverCase{"OneSilentServer", {"127.0.0.1"}, UnlistedHost, false},
-        TResolverCase{
-            "ThreeSilentServers", {"127.0.0.1", "127.0.0.2", "127.0.0.3"}, UnlistedHost, false},
-        TResolverCase{
-            "NameInTheHostsFile", {"127.0.0.1", "127.0.0.2", "127.0.0.3"}, ListedHost, true}),
+    testing::Values(TResolverCase{"OneSilentServer", {"127.0.0.1"}, "one.unlisted.test", false},
+                    TResolverCase{"ThreeSilentServers",
+                                  {"127.0.0.2", "127.0.0.3", "127.0.0.4"},
+                                  "three.unlisted.test",
+                                  false},
+                    TResolverCase{"NameInTheHostsFile",
+                                  {"127.0.0.5", "127.0.0.6", "127.0.0.7"},
+                                  ListedHost,
+                                  true}),
     TCaseName());
+
+TEST_F(TSharedLookup, SecondLookupOfAHostWaitsForTheOneInFlight) {
+    using L = THostileLimits;
+    const std::string Host = "shared.unlisted.test";
+    WriteResolverConfig({"127.0.0.8"}, OneQueryPerLookup);
+    const auto NameServers = StartSilentServers({"127.0.0.8"});
+    const std::size_t Before = THostResolver::LookupsInFlight();
+
+    ExpectResolveFails(Host, Clock::now() + L::ShortConnect, ETIMEDOUT);
+    const int QueriesOfFirst = QueriesWithin(NameServers, L::ServerNoticeWait);
+    ASSERT_GT(QueriesOfFirst, 0);
+    ASSERT_EQ(THostResolver::LookupsInFlight(), Before + 1);
+
+    // The first look-up is still waiting for its answer: the second caller
+    // waits for it, until its own deadline, and asks nothing itself.
+    ExpectResolveFails(Host, Clock::now() + L::ShortConnect, ETIMEDOUT);
+    EXPECT_EQ(THostResolver::LookupsInFlight(), Before + 1);
+    EXPECT_EQ(QueriesWithin(NameServers, L::ServerNoticeWait, QueriesOfFirst + 1), QueriesOfFirst);
+}
+
+TEST_F(TLookupCap, LookupOfAnotherHostBeyondTheCapFailsAtOnce) {
+    using L = THostileLimits;
+    constexpr std::size_t Cap = TNetLimits::MaxLookupsInFlight;
+    WriteResolverConfig({"127.0.0.9"}, OneQueryPerLookup);
+    const auto NameServers = StartSilentServers({"127.0.0.9"});
+    const auto CappedHost = [](std::size_t Index) {
+        return "capped" + std::to_string(Index) + ".unlisted.test";
+    };
+
+    // Deadlines already passed: each caller gives up at once, its look-up runs on.
+    for (std::size_t Index = 0; Index < Cap; ++Index)
+        ExpectResolveFails(CappedHost(Index), Clock::now(), ETIMEDOUT);
+    ASSERT_EQ(THostResolver::LookupsInFlight(), Cap);
+    const int QueriesAtCap = QueriesWithin(NameServers, L::ServerNoticeWait, static_cast<int>(Cap));
+    EXPECT_EQ(QueriesAtCap, static_cast<int>(Cap));
+
+    // Refused without waiting for the deadline, and without asking.
+    ExpectResolveFails("beyond.unlisted.test", Clock::now() + L::ShortConnect, EAGAIN);
+    // A name whose look-up is in flight is still waited for.
+    ExpectResolveFails(CappedHost(0), Clock::now() + L::ShortConnect, ETIMEDOUT);
+    EXPECT_EQ(THostResolver::LookupsInFlight(), Cap);
+    EXPECT_EQ(QueriesWithin(NameServers, L::ServerNoticeWait, QueriesAtCap + 1), QueriesAtCap);
+}

@@ -20,6 +20,10 @@ struct TNetLimits {
     static constexpr std::size_t FirstReadBytes = std::size_t{16} * 1024;
     // Most bytes taken off the socket by one read.
     static constexpr std::size_t ReadChunkBytes = std::size_t{256} * 1024;
+    // Name look-ups running at once, one per host name. A look-up that a
+    // silent name server holds outlives its caller's deadline by tens of
+    // seconds; beyond this many, a look-up of another name fails at once.
+    static constexpr std::size_t MaxLookupsInFlight = 8;
 
     std::chrono::milliseconds ConnectTimeout = DefaultConnectTimeout;
     std::chrono::milliseconds IdleTimeout = DefaultIdleTimeout;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <netinet/in.h>
 #include <optional>
 #include <string>
@@ -11,13 +12,22 @@
 // servers it waits tens of seconds), so the look-up runs on a helper thread
 // while the caller waits, blocked, until the answer or the deadline. A look-up
 // the caller gave up on finishes on its own and is then discarded.
+//
+// While a look-up of a host name runs, a later Resolve of the same name waits
+// for that one (until its own deadline) instead of starting another, and at
+// most TNetLimits::MaxLookupsInFlight look-ups run at once: repeated lookups
+// during a name-server outage cannot pile up threads.
 class THostResolver {
 public:
     using TClock = std::chrono::steady_clock;
 
     // The address, or nullopt with Error set to an errno value: EHOSTUNREACH
     // when the name does not resolve, ETIMEDOUT when no answer came by
-    // Deadline, EAGAIN when no helper thread could be started.
+    // Deadline, EAGAIN when the look-up could not start (too many in flight,
+    // or no helper thread).
     static std::optional<in_addr> Resolve(const std::string& Host, TClock::time_point Deadline,
                                           int& Error);
+
+    // The look-ups whose helper thread has not finished yet, waited for or not.
+    static std::size_t LookupsInFlight();
 };
