@@ -46,6 +46,15 @@ bool SetBlocking(int Socket, bool Blocking) {
     return ::fcntl(Socket, F_SETFL, Flags) == 0;
 }
 
+// The reply's text when the bytes last fed to Decoder could not be taken off
+// the socket: only what bytes taken before them decoded to, the first
+// TextBefore bytes of the text (fewer if those bytes completed the delimiter).
+std::string TextOfBytesTaken(THttpReplyDecoder& Decoder, std::size_t TextBefore) {
+    std::string Text = Decoder.TakeText();
+    Text.resize(std::min(Text.size(), TextBefore));
+    return Text;
+}
+
 } // namespace
 
 TTcpClient::TTcpClient(TNetLimits Limits) : FLimits(Limits) {}
@@ -217,12 +226,14 @@ std::size_t TTcpClient::PeekRoom(std::size_t Taken) const {
 }
 
 long TTcpClient::PeekInto(std::string& Window, std::size_t Room) {
-    Window.resize(Room);
+    // The window only grows (and is zero-filled only then), so a server that
+    // drips a byte at a time costs a peek per byte, not a fill of Room per byte.
+    if (Window.size() < Room)
+        Window.resize(Room);
     ssize_t Peeked;
     do
         Peeked = ::recv(FSocket, Window.data(), Room, MSG_PEEK | MSG_DONTWAIT);
     while (Peeked < 0 && errno == EINTR);
-    Window.resize(static_cast<std::size_t>(std::max<ssize_t>(Peeked, 0)));
     if (Peeked < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
         return PeekWouldBlock;
     if (Peeked < 0)
@@ -252,9 +263,11 @@ std::string TTcpClient::ReceiveLn(std::string_view Delimiter, TReplyFraming Fram
         }
         if (Peeked <= 0)
             break;
-        const std::size_t Count = Decoder.Take(Window);
+        const std::size_t TextBefore = Decoder.Text().size();
+        const std::size_t Count =
+            Decoder.Take(std::string_view(Window.data(), static_cast<std::size_t>(Peeked)));
         if (!Discard(Count))
-            break;
+            return TextOfBytesTaken(Decoder, TextBefore);
         Taken += Count;
         if (!Decoder.Finished() && Clock::now() >= OverallDeadline) {
             ReportError(ETIMEDOUT);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "NetLimits.h"
-#include "THttpReplyDecoder.h"
+#include "net/NetLimits.h"
+#include "net/THttpReplyDecoder.h"
 
 #include <functional>
 #include <string>
@@ -60,9 +60,9 @@ private:
     bool Discard(std::size_t Count);
     // Waits until the socket has bytes, within the idle and overall time-outs.
     bool WaitReadable(std::chrono::steady_clock::time_point OverallDeadline);
-    // Copies up to Room of the bytes waiting on the socket into Window without
-    // taking them off it. Returns their count, 0 when the peer has closed, -1 on
-    // failure, or PeekWouldBlock.
+    // Copies up to Room of the bytes waiting on the socket to the start of
+    // Window (grown to Room if smaller) without taking them off it. Returns
+    // their count, 0 when the peer has closed, -1 on failure, or PeekWouldBlock.
     long PeekInto(std::string& Window, std::size_t Room);
     // How many bytes the next peek may look at, Taken bytes into a reply.
     std::size_t PeekRoom(std::size_t Taken) const;
