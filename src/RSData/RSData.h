@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HiscoresConfig.h"
+#include "RSData/HiscoresConfig.h"
 #include "net/NetLimits.h"
 
 #include <cstdint>

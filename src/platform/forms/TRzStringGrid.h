@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TCanvas.h"
-#include "TCellText.h"
+#include "forms/TCanvas.h"
+#include "forms/TCellText.h"
 
 #include <QColor>
 #include <QPoint>
