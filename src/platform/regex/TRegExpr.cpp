@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -42,15 +41,6 @@ std::string EngineMessage(int ErrorCode) {
     return reinterpret_cast<const char*>(Buffer);
 }
 
-void WarnInterpreterOnce(int ErrorCode) {
-    static bool Warned = false;
-    if (Warned)
-        return;
-    Warned = true;
-    std::fprintf(stderr, "TRegExpr: PCRE2 JIT unavailable (%s); using the interpreter\n",
-                 EngineMessage(ErrorCode).c_str());
-}
-
 // One compiled expression, shared read-only by every object that uses it.
 struct TCompiledCode {
     pcre2_code* Code = nullptr;
@@ -74,10 +64,9 @@ std::shared_ptr<const TCompiledCode> CompileCode(const std::string& Expression, 
                        std::to_string(ErrorOffset) + " of the expression");
     if (!JitAllowed)
         return Compiled;
-    const int JitResult = pcre2_jit_compile(Compiled->Code, PCRE2_JIT_COMPLETE);
-    Compiled->Jit = JitResult == 0;
-    if (!Compiled->Jit)
-        WarnInterpreterOnce(JitResult);
+    // Where the machine refuses machine code, the interpreter searches instead:
+    // the same matches, so there is nothing to report.
+    Compiled->Jit = pcre2_jit_compile(Compiled->Code, PCRE2_JIT_COMPLETE) == 0;
     return Compiled;
 }
 
