@@ -36,7 +36,8 @@ make_work_dir compare ServerPid
 # (a) The sample service on a free port (port 0: the system picks one).
 start_listening_server "$server" 127.0.0.1:0
 port=$ServerPort
-url="http://127.0.0.1:$port/lang/en/aff/game/hiscorepersonal.ws?user1=$player"
+# shellcheck disable=SC2154 # set by load_script_values
+url="http://127.0.0.1:$port$HiscoresURLPath$player"
 echo "sample service on 127.0.0.1:$port"
 
 # (b) Whole processes: one lookup against curl.

@@ -86,7 +86,8 @@ print_logs() {
 }
 
 # Makes WorkDir, a temporary directory of the script called Name, and sets the
-# traps: INT and TERM end the script, and on its way out the processes whose ids
+# traps: INT and TERM end the script (with 130 and 143, the codes a shell gives
+# a command those signals killed), and on its way out the processes whose ids
 # the variables PidVariable... hold (those still set, in that order) are
 # stopped, a failed run prints its logs, and WorkDir goes.
 #   make_work_dir NAME [PID_VARIABLE...]
@@ -95,7 +96,8 @@ make_work_dir() {
     shift
     PidVariables=("$@")
     trap clean_up_work EXIT
-    trap 'exit 130' INT TERM
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
 }
 
 # The EXIT trap that make_work_dir sets; Status defaults to the script's.

@@ -1,0 +1,36 @@
+#!/bin/bash
+# The traps of make_work_dir: a script that INT or TERM ends exits with the code
+# a shell gives a command that signal killed, and its work directory goes.
+#
+#   work-dir-traps-test.sh
+set -euo pipefail
+ScriptsDir=$(cd "$(dirname "$0")/../../tools/scripts" && pwd)
+# shellcheck source-path=SCRIPTDIR source=../../tools/scripts/common.sh
+source "$ScriptsDir/common.sh"
+
+# A script that makes its work directory, writes its name to the file $2 and
+# sends itself the signal $3; the sleep is reached only if the trap fails.
+# shellcheck disable=SC2016 # expanded by the inner shell
+readonly Victim='source "$1"; make_work_dir traps; echo "$WorkDir" >"$2"; kill -s "$3" $$; sleep 5'
+
+make_work_dir traps-test
+Failures=0
+for Row in INT:130 TERM:143; do
+    Signal=${Row%%:*} Expected=${Row#*:}
+    Record="$WorkDir/$Signal.name"
+    Status=0
+    # A shell started in the background ignores INT unless it is given back.
+    env --default-signal=INT,TERM bash -c "$Victim" victim "$ScriptsDir/common.sh" "$Record" \
+        "$Signal" || Status=$?
+    VictimDir=$(cat "$Record")
+    if ((Status != Expected)); then
+        echo "FAILED: $Signal: exit code $Status, expected $Expected"
+        Failures=$((Failures + 1))
+    elif [[ -z "$VictimDir" || -e "$VictimDir" ]]; then
+        echo "FAILED: $Signal: work directory '${VictimDir}' left behind"
+        Failures=$((Failures + 1))
+    else
+        ok "$Signal: exit code $Status, work directory removed"
+    fi
+done
+((Failures == 0)) || fail "$Failures of the trap rows failed"
