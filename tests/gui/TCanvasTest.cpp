@@ -142,9 +142,8 @@ class TCanvasBound : public TCanvasTest, public testing::WithParamInterface<TBou
 
 TEST_P(TCanvasBound, TextIsMeasuredOnlyAsFarAsItIsDrawnAndNoWiderThanTheBound) {
     const TBoundCase& Case = GetParam();
-    const QString Drawn = TCanvas::DrawnPart(Case.Text);
-    EXPECT_EQ(Drawn.size(), Case.DrawnChars);
-    EXPECT_TRUE(Case.Text.startsWith(Drawn));
+    const QString Drawn = Case.Text.first(Case.DrawnChars);
+    EXPECT_EQ(TCanvas::DrawnPart(Case.Text), Drawn);
     const int Full = QFontMetrics(Canvas.Font).horizontalAdvance(Drawn);
     EXPECT_EQ(Canvas.TextWidth(Case.Text), std::min(Full, TCanvas::MaxTextWidth));
     EXPECT_LE(Canvas.TextWidth(Case.Text), TCanvas::MaxTextWidth);
@@ -217,6 +216,56 @@ TEST_P(TCanvasDrawnText, TextOutGivesTheSamePixelsAsThePainterDrawingTheText) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, TCanvasDrawnText, testing::ValuesIn(DrawnTextCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Many long distinct texts, each cut at the drawn bound.
+constexpr int LongTexts = 100;
+constexpr qsizetype LongTextChars = TCanvas::MaxTextChars + 1'000;
+
+QString LongText(int Index) {
+    return QString::number(Index) + QString(LongTextChars, 'W');
+}
+
+// Lays out texts drawn at a resolution the screen does not have, so that the
+// painted device's own measures are remembered.
+QImage PrintResolutionImage() {
+    constexpr int DotsPerMeter = 11'811; // 300 dots per inch
+    QImage Image(ImageSize, ImageSize, QImage::Format_RGB32);
+    Image.setDotsPerMeterX(DotsPerMeter);
+    Image.setDotsPerMeterY(DotsPerMeter);
+    Image.fill(PageColor);
+    return Image;
+}
+
+TEST_F(TCanvasTest, MeasuredTextsAreRememberedUpToTheCharacterBound) {
+    EXPECT_EQ(Canvas.CachedChars(), 0);
+    const int FirstWidth = Canvas.TextWidth(LongText(0));
+    EXPECT_EQ(Canvas.CachedChars(), TCanvas::MaxTextChars);
+    for (int Index = 1; Index < LongTexts; ++Index) {
+        Canvas.TextWidth(LongText(Index));
+        ASSERT_LE(Canvas.CachedChars(), TCanvas::MaxRememberedChars) << Index;
+    }
+    EXPECT_GT(Canvas.CachedChars(), 0);
+    // What was forgotten measures the same when it is measured again.
+    EXPECT_EQ(Canvas.TextWidth(LongText(0)), FirstWidth);
+}
+
+TEST_F(TCanvasTest, LaidOutTextsAreRememberedUpToTheCharacterBound) {
+    Image = PrintResolutionImage();
+    for (int Index = 0; Index < LongTexts; ++Index) {
+        PaintOnImage([&] { Canvas.TextOut(5, 5, LongText(Index)); });
+        ASSERT_LE(Canvas.CachedChars(), TCanvas::MaxRememberedChars) << Index;
+    }
+    EXPECT_GT(Canvas.CachedChars(), 0);
+}
+
+TEST_F(TCanvasTest, FontChangeForgetsEveryRememberedText) {
+    Canvas.TextWidth("Pottery");
+    Canvas.TextWidth("Weaving");
+    EXPECT_EQ(Canvas.CachedChars(), 14);
+    Canvas.Font.setPixelSize(20);
+    Canvas.TextWidth("Joinery");
+    EXPECT_EQ(Canvas.CachedChars(), 7);
+}
 
 TEST_F(TCanvasTest, TextOfAMillionWideGlyphsMeasuresTheBoundAndDrawsAcrossTheImage) {
     const QString Text(1'000'000, 'W');

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -238,6 +239,77 @@ TEST_F(TGridModelTest, WritesOutsideTheGridThrow) {
     EXPECT_THROW(Grid->SetColWidths(-1, 10), std::out_of_range);
     EXPECT_THROW(Grid->SetRowHeights(1, 10), std::out_of_range);
 }
+
+// Both axes of the text store are bounded alike: a cell beyond the bound of
+// either throws and stores nothing; the last column can be written.
+struct TCellIndexCase {
+    const char* Name;
+    int Col;
+    int Row;
+    bool Stored;
+};
+
+const TCellIndexCase CellIndexCases[] = {
+    {"LastColumn", TRzStringGrid::MaxColCount - 1, 0, true},
+    {"ColumnAtTheBound", TRzStringGrid::MaxColCount, 0, false},
+    {"RowAtTheBound", 0, TRzStringGrid::MaxRowCount, false},
+    {"ColumnTwoBillion", 2'000'000'000, 0, false},
+    {"RowTwoBillion", 0, 2'000'000'000, false},
+    {"LargestColumn", std::numeric_limits<int>::max(), 0, false},
+    {"LargestRow", 0, std::numeric_limits<int>::max(), false},
+    {"NegativeColumn", -1, 0, false},
+    {"NegativeRow", 0, -1, false},
+};
+
+class TGridCellIndexTest : public TGridTest, public testing::WithParamInterface<TCellIndexCase> {};
+
+TEST_P(TGridCellIndexTest, WritesUpToTheBoundOfEitherAxisAndThrowsBeyond) {
+    const TCellIndexCase& Case = GetParam();
+    const QString Text = QStringLiteral("Tanning");
+    if (Case.Stored) {
+        EXPECT_NO_THROW(Grid->SetCells(Case.Col, Case.Row, Text));
+    } else {
+        EXPECT_THROW(Grid->SetCells(Case.Col, Case.Row, Text), std::out_of_range);
+    }
+    EXPECT_EQ(Grid->Cells(Case.Col, Case.Row), Case.Stored ? Text : QString());
+    if (!Case.Stored) {
+        EXPECT_THROW(Grid->SetCellsLocal8Bit(Case.Col, Case.Row, "Tanning"), std::out_of_range);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, TGridCellIndexTest, testing::ValuesIn(CellIndexCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Counts are held between one and the bound of their axis.
+struct TCountCase {
+    const char* Name;
+    int Value;
+    int ColCount;
+    int RowCount;
+};
+
+const TCountCase CountCases[] = {
+    {"Zero", 0, TRzStringGrid::MinColCount, TRzStringGrid::MinRowCount},
+    {"Ordinary", 7, 7, 7},
+    {"BeyondTheColumns", TRzStringGrid::MaxColCount + 1, TRzStringGrid::MaxColCount,
+     TRzStringGrid::MaxColCount + 1},
+    {"Largest", std::numeric_limits<int>::max(), TRzStringGrid::MaxColCount,
+     TRzStringGrid::MaxRowCount},
+};
+
+class TGridCountTest : public TGridTest, public testing::WithParamInterface<TCountCase> {};
+
+TEST_P(TGridCountTest, CountsStayWithinTheirBounds) {
+    const TCountCase& Case = GetParam();
+    Grid->SetColCount(Case.Value);
+    Grid->SetRowCount(Case.Value);
+    EXPECT_EQ(Grid->ColCount(), Case.ColCount);
+    EXPECT_EQ(Grid->RowCount(), Case.RowCount);
+    EXPECT_EQ(Grid->ColWidths(Case.ColCount - 1), FormColWidth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, TGridCountTest, testing::ValuesIn(CountCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(TGridModelTest, RowCountNeverDropsBelowOne) {
     Grid->SetRowCount(0);
@@ -751,6 +823,41 @@ TEST_F(TGridScrollTest, CuttingRowsScrollsBackAsFarAsTheRowsLeftNeed) {
     Grid->SetRowCount(1);
     EXPECT_EQ(Grid->TopRow(), 0);
 }
+
+// A grid made taller scrolls back as far as the rows below the view let it,
+// so no empty space shows below the last row while rows above are hidden.
+struct TResizeCase {
+    const char* Name;
+    int Height;
+    int TopRow;
+};
+
+const TResizeCase ResizeCases[] = {
+    {"SameHeight", GridGeometry.height(), LastTopRow},
+    {"Shorter", GridGeometry.height() - 5 * RowHeight, LastTopRow},
+    {"FiveRowsTaller", GridGeometry.height() + 5 * RowHeight, LastTopRow - 5},
+    {"FiveRowsAndAPartTaller", GridGeometry.height() + 5 * RowHeight + 9, LastTopRow - 5},
+    {"TallEnoughForAllRows", ScrollRows* RowHeight + 2 * TRzStringGrid::BorderWidth, 0},
+    {"FarTaller", 4000, 0},
+};
+
+class TGridResizeTest : public TGridScrollTest, public testing::WithParamInterface<TResizeCase> {};
+
+TEST_P(TGridResizeTest, ResizingScrollsNoFurtherThanTheLastRowNeeds) {
+    const TResizeCase& Case = GetParam();
+    Wheel(-120 * 50);
+    ASSERT_EQ(Grid->TopRow(), LastTopRow);
+    Window.resize(Window.width(), Case.Height + 100);
+    Grid->resize(Grid->width(), Case.Height);
+    EXPECT_EQ(Grid->TopRow(), Case.TopRow);
+    const std::vector<TDrawCall> Calls = RecordDrawCalls();
+    ASSERT_FALSE(Calls.empty());
+    EXPECT_EQ(Calls.front().Row, Case.TopRow);
+    EXPECT_EQ(Calls.front().Rect.top(), TRzStringGrid::BorderWidth);
+}
+
+INSTANTIATE_TEST_SUITE_P(Heights, TGridResizeTest, testing::ValuesIn(ResizeCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 // ---- Drawing left to OnDrawCell
 

@@ -7,12 +7,22 @@
 
 namespace {
 
+// Printable ASCII, from the space to the delete character (not included).
+constexpr char16_t Space = 0x20;
+constexpr char16_t Delete = 0x7F;
+// The Latin letters after it, from the no-break space up to the IPA extensions
+// (not included).
+constexpr char16_t NoBreakSpace = 0xA0;
+constexpr char16_t IpaExtensions = 0x250;
+// It shows only where a line breaks.
+constexpr char16_t SoftHyphen = 0xAD;
+
 // Printable ASCII and the Latin letters after it, which shape one to one and
-// never change direction; the soft hyphen shows only where a line breaks.
+// never change direction; not the soft hyphen.
 bool IsPlainLatin(QChar Char) {
     const char16_t Code = Char.unicode();
-    constexpr char16_t SoftHyphen = 0xAD;
-    return (Code >= 0x20 && Code < 0x7F) || (Code >= 0xA0 && Code < 0x250 && Code != SoftHyphen);
+    return (Code >= Space && Code < Delete) ||
+           (Code >= NoBreakSpace && Code < IpaExtensions && Code != SoftHyphen);
 }
 
 // Text laid out on one line as drawText lays it out, its glyphs placed relative
@@ -62,7 +72,7 @@ const QFontMetrics& TCanvas::TTextCache::Metrics(const QFont& Font, const QPaint
         FFont = Font;
         FDpi = Dpi;
         FMetrics.emplace(Font, Device);
-        FTexts.clear();
+        Forget();
     }
     return *FMetrics;
 }
@@ -71,11 +81,17 @@ TCanvas::TTextCache::TText& TCanvas::TTextCache::Text(const QString& DrawnText) 
     const auto Found = FTexts.find(DrawnText);
     if (Found != FTexts.end())
         return *Found;
-    if (FTexts.size() >= MaxRememberedTexts)
-        FTexts.clear();
+    if (FTexts.size() >= MaxRememberedTexts || FChars + DrawnText.size() > MaxRememberedChars)
+        Forget();
     TText Measured;
     Measured.Width = std::min(FMetrics->horizontalAdvance(DrawnText), MaxTextWidth);
+    FChars += DrawnText.size();
     return *FTexts.insert(DrawnText, std::move(Measured));
+}
+
+void TCanvas::TTextCache::Forget() {
+    FTexts.clear();
+    FChars = 0;
 }
 
 const TCanvas::TTextCache::TText& TCanvas::TTextCache::LaidOutText(const QString& DrawnText,
@@ -86,6 +102,10 @@ const TCanvas::TTextCache::TText& TCanvas::TTextCache::LaidOutText(const QString
         Found.LaidOut = true;
     }
     return Found;
+}
+
+qsizetype TCanvas::CachedChars() const {
+    return FWidths.Chars() + FDeviceWidths.Chars();
 }
 
 bool TCanvas::LaysOutAsDrawn(const QString& Text) const {

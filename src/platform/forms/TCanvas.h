@@ -27,8 +27,11 @@ class TCanvas {
 public:
     static constexpr int MaxTextWidth = 16'384;
     static constexpr qsizetype MaxTextChars = MaxTextWidth / 2;
-    // Distinct texts remembered (width, glyphs); beyond it they are forgotten.
+    // Distinct texts remembered (width, glyphs), and their characters (their
+    // glyphs cost far more than the texts), by each of the two measures; a text
+    // that would pass either makes the measure forget all it remembered.
     static constexpr qsizetype MaxRememberedTexts = 4'096;
+    static constexpr qsizetype MaxRememberedChars = 1 << 18;
 
     explicit TCanvas(const QFont& Font = {});
 
@@ -47,6 +50,9 @@ public:
     void BeginPaint(QPainter& Painter);
     void EndPaint();
     QPainter* Painter() const { return FPainter; }
+
+    // Characters of the texts remembered now, by both measures together.
+    qsizetype CachedChars() const;
 
     // The part of Text that is measured and drawn: all of it, or its first
     // MaxTextChars characters (never half a surrogate pair).
@@ -69,8 +75,11 @@ private:
 
         const QFontMetrics& Metrics(const QFont& Font, const QPaintDevice* Device);
         TText& Text(const QString& DrawnText);
+        void Forget();
         // Text, laid out for Device (of the latest Metrics call's dots per inch).
         const TText& LaidOutText(const QString& DrawnText, const QPaintDevice& Device);
+        // Characters of the texts remembered.
+        qsizetype Chars() const { return FChars; }
 
     private:
         static constexpr int ScreenDevice = 0;
@@ -78,6 +87,7 @@ private:
         QFont FFont;
         int FDpi = 0;
         QHash<QString, TText> FTexts;
+        qsizetype FChars = 0;
     };
 
     // Whether Text lays out as QPainter::drawText would draw it: one line of

@@ -9,6 +9,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPolygon>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -72,7 +73,7 @@ int TRzStringGrid::ColCount() const {
 }
 
 void TRzStringGrid::SetColCount(int Value) {
-    FColCount = std::max(MinColCount, Value);
+    FColCount = std::clamp(Value, MinColCount, MaxColCount);
     FColWidths.resize(FColCount, FDefaultColWidth);
     if (FCol >= FColCount) {
         AskSelectCell(0, FRow);
@@ -123,7 +124,7 @@ void TRzStringGrid::SetCellsLocal8Bit(int ACol, int ARow, std::string_view Local
 }
 
 void TRzStringGrid::StoreCell(int ACol, int ARow, TCellText Text) {
-    if (ACol < 0 || ARow < 0 || ARow >= MaxRowCount)
+    if (ACol < 0 || ARow < 0 || ACol >= MaxColCount || ARow >= MaxRowCount)
         throw std::out_of_range("Grid index out of range");
     if (ACol >= static_cast<int>(FCells.size()))
         FCells.resize(ACol + 1);
@@ -365,8 +366,9 @@ void TRzStringGrid::NotifyAccessibleModelChange() {
 void TRzStringGrid::NotifyAccessibleCurrentCell() {
     if (!QAccessible::isActive() || !hasFocus())
         return;
-    QAccessibleInterface* Cell =
-        QAccessible::queryAccessibleInterface(this)->tableInterface()->cellAt(FRow, FCol);
+    const auto* Table =
+        dynamic_cast<TRzStringGridAccessible*>(QAccessible::queryAccessibleInterface(this));
+    QAccessibleInterface* Cell = Table != nullptr ? Table->GridCell(FRow, FCol) : nullptr;
     if (Cell == nullptr)
         return;
     QAccessibleEvent Event(Cell, QAccessible::Focus);
@@ -577,6 +579,12 @@ void TRzStringGrid::wheelEvent(QWheelEvent* Event) {
     for (int Step = 0; Step < std::abs(Steps); ++Step)
         MoveTo({FCol, FRow + (Steps > 0 ? -1 : 1)});
     Event->accept();
+}
+
+void TRzStringGrid::resizeEvent(QResizeEvent* Event) {
+    QWidget::resizeEvent(Event);
+    // A taller view may show the last row with rows above the top row to spare.
+    FTopRow = std::min(FTopRow, MaxTopRow());
 }
 
 void TRzStringGrid::focusInEvent(QFocusEvent* Event) {

@@ -29,7 +29,8 @@ struct TGridDrawState {
 // Home and End (first and last column; with Ctrl the first and last cell) and
 // the mouse wheel (a row per step) move the current cell, each move reported
 // through OnSelectCell; the view scrolls so that the current cell stays in
-// sight, and never further than needed to show the last row.
+// sight, and never further than needed to show the last row, also after the
+// grid was resized.
 //
 // Painting, for each visible row (top to bottom) below RowCount and each column
 // (left to right): fill the cell with Color (the current cell while the grid
@@ -63,13 +64,16 @@ public:
     // The grid always has a row and a column for its current cell.
     static constexpr int MinColCount = 1;
     static constexpr int MinRowCount = 1;
-    // Rows beyond this cannot be shown or written; it bounds the text store.
+    // Columns and rows beyond these cannot be shown or written; they bound the
+    // text store.
+    static constexpr int MaxColCount = 1 << 16;
     static constexpr int MaxRowCount = 1 << 24;
     // Offset of the default cell text from the cell's top-left corner.
     static constexpr int TextMargin = 2;
 
     explicit TRzStringGrid(QWidget* Parent = nullptr);
 
+    // Counts are held between their Min and Max.
     int ColCount() const;
     void SetColCount(int Value);
     // Cutting RowCount below the current cell's row moves the current cell to
@@ -83,7 +87,8 @@ public:
     // Any cell may be read, also beyond ColCount and RowCount.
     QString Cells(int ACol, int ARow) const;
     // Any cell may be written, also beyond ColCount and RowCount; a negative
-    // index or a row from MaxRowCount on throws std::out_of_range.
+    // index, a column from MaxColCount on or a row from MaxRowCount on throws
+    // std::out_of_range.
     void SetCells(int ACol, int ARow, const QString& Text);
     // The same for 8-bit text of the local code page, read back converted.
     void SetCellsLocal8Bit(int ACol, int ARow, std::string_view Local8Bit);
@@ -138,6 +143,7 @@ protected:
     void mousePressEvent(QMouseEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
     void wheelEvent(QWheelEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
     void focusInEvent(QFocusEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
     void changeEvent(QEvent* Event) override;

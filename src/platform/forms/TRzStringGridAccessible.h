@@ -43,6 +43,10 @@ public:
     int TitleRows() const;
     // The header cell of Column; null without a title row or such a column.
     QAccessibleInterface* ColumnHeaderCell(int Column) const;
+    // The cell a screen reader knows for the grid's cell (Column, GridRow): a
+    // header on the title row, below it the data cell of table row GridRow
+    // minus TitleRows(); null outside the grid. Made on first request.
+    QAccessibleInterface* GridCell(int GridRow, int Column) const;
 
     int childCount() const override;
     QAccessibleInterface* child(int Index) const override;
@@ -80,8 +84,6 @@ protected:
 
 private:
     TRzStringGrid* Grid() const;
-    // The interface of the cell at grid row GridRow, made on first request.
-    QAccessibleInterface* GridCell(int GridRow, int Column) const;
     bool Contains(int GridRow, int Column) const;
     // The table's data cell for the grid's current cell, if it is one.
     QAccessibleInterface* SelectedCell() const;

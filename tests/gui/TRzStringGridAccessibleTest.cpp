@@ -1,0 +1,120 @@
+#include "forms/TRzStringGridAccessible.h"
+
+#include "forms/TRzStringGrid.h"
+
+#include <QAccessible>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What a screen reader is told: the focus events, by the name and role of the
+// object they name.
+struct TFocusEvent {
+    std::string Name;
+    QAccessible::Role Role;
+};
+
+std::vector<TFocusEvent> FocusEvents;
+
+void RecordFocusEvent(QAccessibleEvent* Event) {
+    if (Event->type() != QAccessible::Focus)
+        return;
+    QAccessibleInterface* Interface = Event->accessibleInterface();
+    if (Interface != nullptr)
+        FocusEvents.push_back(
+            {Interface->text(QAccessible::Name).toStdString(), Interface->role()});
+    else
+        FocusEvents.push_back({"<no interface>", QAccessible::NoRole});
+}
+
+// Qt tells the update handler only while a screen reader listens; the platform
+// is told that one does, as an accessibility bridge would.
+void ListenAsAScreenReader() {
+    QAccessible::installUpdateHandler(RecordFocusEvent);
+    QPlatformAccessibility* Platform =
+        QGuiApplicationPrivate::platformIntegration()->accessibility();
+    ASSERT_NE(Platform, nullptr);
+    Platform->setActive(true);
+    ASSERT_TRUE(QAccessible::isActive());
+}
+
+constexpr int Cols = 3;
+constexpr int Rows = 4;
+
+std::string CellText(int ACol, int ARow) {
+    return "r" + std::to_string(ARow) + "c" + std::to_string(ACol);
+}
+
+struct TCurrentCellCase {
+    const char* Name;
+    bool TitleRow;
+    int Col;
+    int Row;
+    QAccessible::Role Role;
+};
+
+const TCurrentCellCase CurrentCellCases[] = {
+    {"DataRow", true, 1, 2, QAccessible::Cell},
+    {"FirstDataRow", true, 2, 1, QAccessible::Cell},
+    {"LastRow", true, 2, Rows - 1, QAccessible::Cell},
+    {"TitleRowIsTheHeader", true, 0, 0, QAccessible::ColumnHeader},
+    {"TitleRowOtherColumn", true, 2, 0, QAccessible::ColumnHeader},
+    {"WithoutTitleRowRowZero", false, 1, 0, QAccessible::Cell},
+    {"WithoutTitleRowLastRow", false, 0, Rows - 1, QAccessible::Cell},
+};
+
+class TGridFocusEventTest : public testing::TestWithParam<TCurrentCellCase> {
+protected:
+    TGridFocusEventTest() : Grid(new TRzStringGrid(&Window)) {
+        if (GetParam().TitleRow)
+            TRzStringGridAccessible::SetTitleRow(*Grid);
+        Window.resize(300, 140);
+        Grid->setGeometry(0, 0, 280, 120);
+        Grid->SetColCount(Cols);
+        Grid->SetRowCount(Rows);
+        for (int ARow = 0; ARow < Rows; ++ARow)
+            for (int ACol = 0; ACol < Cols; ++ACol)
+                Grid->SetCells(ACol, ARow, QString::fromStdString(CellText(ACol, ARow)));
+    }
+
+    static void SetUpTestSuite() { ListenAsAScreenReader(); }
+
+    void SetUp() override {
+        Window.show();
+        Window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Window));
+        Grid->setFocus();
+        ASSERT_TRUE(Grid->hasFocus());
+        // Start away from the cell under test, so that reaching it is a move.
+        const int StartRow = GetParam().Row == 1 ? 2 : 1;
+        QTest::mouseClick(Grid, Qt::LeftButton, {}, CellCentre(0, StartRow));
+        ASSERT_EQ(Grid->Row(), StartRow);
+        FocusEvents.clear();
+    }
+
+    QPoint CellCentre(int ACol, int ARow) const { return Grid->CellRect(ACol, ARow).center(); }
+
+    QWidget Window;
+    TRzStringGrid* Grid;
+};
+
+TEST_P(TGridFocusEventTest, MovingTheCurrentCellNamesExactlyThatCell) {
+    const TCurrentCellCase& Case = GetParam();
+    QTest::mouseClick(Grid, Qt::LeftButton, {}, CellCentre(Case.Col, Case.Row));
+    ASSERT_EQ(Grid->Col(), Case.Col);
+    ASSERT_EQ(Grid->Row(), Case.Row);
+    ASSERT_EQ(FocusEvents.size(), 1u);
+    EXPECT_EQ(FocusEvents[0].Name, CellText(Case.Col, Case.Row));
+    EXPECT_EQ(FocusEvents[0].Role, Case.Role);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cells, TGridFocusEventTest, testing::ValuesIn(CurrentCellCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+} // namespace
