@@ -1,8 +1,8 @@
 #include "BenchPages.h"
 
-#include "RSData/TRowExtractor.h"
 #include "SamplePlayers.h"
 #include "THiscorePage.h"
+#include "core/RSData/TRowExtractor.h"
 
 namespace {
 

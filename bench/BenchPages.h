@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RSData/RSData.h"
-#include "regex/TRegExpr.h"
+#include "core/RSData/RSData.h"
+#include "core/regex/TRegExpr.h"
 
 #include <cstddef>
 #include <string>

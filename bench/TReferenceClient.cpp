@@ -1,7 +1,7 @@
 #include "TReferenceClient.h"
 
-#include "RSData/RSData.h"
 #include "THiscoreSite.h"
+#include "core/RSData/RSData.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>

@@ -7,9 +7,9 @@
 //   bench_extraction --write-page FILE --write-large-page FILE
 //   bench_extraction --print-pattern      (the row pattern, for other tools)
 #include "BenchPages.h"
-#include "RSData/TRowExtractor.h"
 #include "TPlainPcre2Rows.h"
-#include "regex/TRegExpr.h"
+#include "core/RSData/TRowExtractor.h"
+#include "core/regex/TRegExpr.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QWidget>
 #else
-#include "Unit1/TStartUp.h"
+#include "window/Unit1/TStartUp.h"
 #endif
 
 #include <QCoreApplication>

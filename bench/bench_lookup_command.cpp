@@ -15,9 +15,9 @@
 #include "THiscoreSite.h"
 #include "TReferenceClient.h"
 #include "TSampleServer.h"
-#include "Unit1/Unit1.h"
 #include "support/HiscorePages.h"
 #include "support/ProcessMemory.h"
+#include "window/Unit1/Unit1.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,7 +1,7 @@
 // bench_lookup_once HOST PORT [NAME]: one lookup of NAME (default the realistic
 // player) against the sample service; exits 0 when FetchHiscores returned true.
-#include "RSData/RSData.h"
 #include "THiscoreSite.h"
+#include "core/RSData/RSData.h"
 
 #include <cstdio>
 

@@ -2,10 +2,10 @@
 // the pattern as machine code and once on the interpreter, and holds the rows
 // of each against TRowScanner.
 
-#include "RSData/TRowExtractor.h"
 #include "Require.h"
 #include "TRowScanner.h"
-#include "regex/TRegExpr.h"
+#include "core/RSData/TRowExtractor.h"
+#include "core/regex/TRegExpr.h"
 
 #include <cstddef>
 #include <cstdint>

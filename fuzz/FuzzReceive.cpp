@@ -5,10 +5,10 @@
 // respect the reply limit.
 
 #include "FuzzLimits.h"
-#include "RSData/RSData.h"
 #include "Require.h"
-#include "net/THttpReplyDecoder.h"
-#include "net/TTcpClient.h"
+#include "core/RSData/RSData.h"
+#include "core/net/THttpReplyDecoder.h"
+#include "core/net/TTcpClient.h"
 #include "support/TLoopbackSocket.h"
 
 #include <algorithm>

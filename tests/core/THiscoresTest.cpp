@@ -1,5 +1,5 @@
-#include "RSData/RSData.h"
-#include "regex/TRegExpr.h"
+#include "core/RSData/RSData.h"
+#include "core/regex/TRegExpr.h"
 #include "support/HiscorePages.h"
 #include "support/HttpFraming.h"
 #include "support/OpenDescriptors.h"

@@ -1,4 +1,4 @@
-#include "regex/TRegExpr.h"
+#include "core/regex/TRegExpr.h"
 
 #include "support/TCaseName.h"
 

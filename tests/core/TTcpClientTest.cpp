@@ -1,4 +1,4 @@
-#include "net/TTcpClient.h"
+#include "core/net/TTcpClient.h"
 
 #include "support/TCaseName.h"
 #include "support/TRefusedPort.h"

@@ -1,5 +1,5 @@
-#include "Unit1/TStartUp.h"
-#include "forms/TApplication.h"
+#include "window/Unit1/TStartUp.h"
+#include "window/controls/TApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Unit1/Unit1.h"
 #include "support/HiscorePages.h"
 #include "support/TScriptedServer.h"
+#include "window/Unit1/Unit1.h"
 
 #include <QColor>
 #include <QImage>

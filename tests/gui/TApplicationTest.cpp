@@ -1,4 +1,4 @@
-#include "forms/TApplication.h"
+#include "window/controls/TApplication.h"
 
 #include "GuiTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "forms/TCanvas.h"
+#include "window/controls/TCanvas.h"
 
 #include <QFontMetrics>
 #include <QImage>

@@ -1,5 +1,5 @@
 #include "GuiTestSupport.h"
-#include "forms/TRzStringGridAccessible.h"
+#include "window/controls/TRzStringGridAccessible.h"
 
 #include <QAccessible>
 #include <QApplication>

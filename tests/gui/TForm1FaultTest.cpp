@@ -1,6 +1,6 @@
 #include "GuiTestSupport.h"
-#include "forms/TApplication.h"
 #include "support/TTestLimits.h"
+#include "window/controls/TApplication.h"
 
 #include <QTest>
 #include <algorithm>

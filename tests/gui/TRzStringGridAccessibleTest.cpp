@@ -1,6 +1,6 @@
-#include "forms/TRzStringGridAccessible.h"
+#include "window/controls/TRzStringGridAccessible.h"
 
-#include "forms/TRzStringGrid.h"
+#include "window/controls/TRzStringGrid.h"
 
 #include <QAccessible>
 #include <QTest>

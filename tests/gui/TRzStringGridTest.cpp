@@ -1,4 +1,4 @@
-#include "forms/TRzStringGrid.h"
+#include "window/controls/TRzStringGrid.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
-#include "Unit1/TStartUp.h"
+#include "window/Unit1/TStartUp.h"
 
-#include "forms/TApplication.h"
+#include "window/controls/TApplication.h"
 
 #include <QFile>
 #include <QProcess>

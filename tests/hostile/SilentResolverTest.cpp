@@ -9,9 +9,9 @@
 // look-ups in flight run in a process of their own (silent-resolver.sh is
 // called for them alone), so that no other case's look-ups count.
 #include "HostileLimits.h"
-#include "RSData/RSData.h"
 #include "TSilentNameServer.h"
-#include "net/THostResolver.h"
+#include "core/RSData/RSData.h"
+#include "core/net/THostResolver.h"
 #include "support/HiscorePages.h"
 #include "support/TCaseName.h"
 #include "support/TScriptedServer.h"

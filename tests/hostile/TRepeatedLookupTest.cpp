@@ -1,9 +1,9 @@
 #include "HostileLimits.h"
-#include "RSData/RSData.h"
 #include "SamplePlayers.h"
 #include "THiscoreSite.h"
 #include "TResourceProbe.h"
 #include "TSampleServer.h"
+#include "core/RSData/RSData.h"
 #include "support/OpenDescriptors.h"
 #include "support/ProcessMemory.h"
 

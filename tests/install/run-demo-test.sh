@@ -17,8 +17,8 @@ make_work_dir run
 # A build folder configured for Host, holding the real programs.
 make_build() {
     local Build="$WorkDir/$1" Host=$2
-    mkdir -p "$Build/src/app" "$Build/tools/sample-server"
-    ln -s "$App" "$Build/src/app/tallybrook"
+    mkdir -p "$Build/src/window/app" "$Build/tools/sample-server"
+    ln -s "$App" "$Build/src/window/app/tallybrook"
     ln -s "$SampleServer" "$Build/tools/sample-server/tallybrook-sample-server"
     printf 'TALLYBROOK_HISCORES_HOST:STRING=%s\n' "$Host" >"$Build/CMakeCache.txt"
 }

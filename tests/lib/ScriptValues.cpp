@@ -4,8 +4,8 @@
 // writes its output to script-values.sh, which tools/scripts/common.sh sources.
 
 #include "SamplePlayers.h"
-#include "Unit1/Unit1.h"
-#include "net/NetLimits.h"
+#include "core/net/NetLimits.h"
+#include "window/Unit1/Unit1.h"
 
 #include <QApplication>
 #include <algorithm>

@@ -1,10 +1,10 @@
 #include "TSampleServer.h"
 
-#include "RSData/RSData.h"
 #include "SamplePlayers.h"
 #include "SampleServerLimits.h"
 #include "THiscorePage.h"
 #include "THiscoreSite.h"
+#include "core/RSData/RSData.h"
 #include "support/TCaseName.h"
 #include "support/TTestLimits.h"
 

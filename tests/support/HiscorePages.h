@@ -1,6 +1,6 @@
 #pragma once
 
-#include "RSData/RSData.h"
+#include "core/RSData/RSData.h"
 
 #include <iosfwd>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs/Dialogs.h"
+#include "core/dialogs/Dialogs.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RSData/RSData.h"
 #include "TLoopbackSocket.h"
+#include "core/RSData/RSData.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "net/NetLimits.h"
+#include "core/net/NetLimits.h"
 
 #include <chrono>
 #include <cstddef>

@@ -12,7 +12,7 @@ set -eu
 
 BuildDir="${1:-build}"
 ScriptDir=$(cd "$(dirname "$0")" && pwd)
-App="$BuildDir/src/app/tallybrook"
+App="$BuildDir/src/window/app/tallybrook"
 SampleServer="$BuildDir/tools/sample-server/tallybrook-sample-server"
 
 for Program in "$App" "$SampleServer"; do

@@ -1,6 +1,6 @@
 #include "THostResolver.h"
 
-#include "net/NetLimits.h"
+#include "core/net/NetLimits.h"
 
 #include <cerrno>
 #include <condition_variable>

@@ -1,9 +1,9 @@
 #include "RSData.h"
 
 #include "TRowExtractor.h"
-#include "dialogs/Dialogs.h"
-#include "net/TTcpClient.h"
-#include "regex/TRegExpr.h"
+#include "core/dialogs/Dialogs.h"
+#include "core/net/TTcpClient.h"
+#include "core/regex/TRegExpr.h"
 
 #include <utility>
 #ifdef __GLIBC__

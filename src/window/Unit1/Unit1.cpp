@@ -1,10 +1,10 @@
 #include "Unit1.h"
 
 #include "TForm1Accessible.h"
-#include "forms/TApplication.h"
-#include "forms/TBusyPointer.h"
-#include "forms/TRzStringGridAccessible.h"
-#include "forms/TWindowMove.h"
+#include "window/controls/TApplication.h"
+#include "window/controls/TBusyPointer.h"
+#include "window/controls/TRzStringGridAccessible.h"
+#include "window/controls/TWindowMove.h"
 
 #include <QEvent>
 #include <QFontInfo>

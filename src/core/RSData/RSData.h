@@ -1,7 +1,7 @@
 #pragma once
 
-#include "RSData/HiscoresConfig.h"
-#include "net/NetLimits.h"
+#include "core/RSData/HiscoresConfig.h"
+#include "core/net/NetLimits.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "TCommandLine.h"
 
-#include "RSData/RSData.h"
+#include "core/RSData/RSData.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>

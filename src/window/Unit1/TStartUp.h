@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Unit1/Unit1.h"
+#include "window/Unit1/Unit1.h"
 
 #include <functional>
 

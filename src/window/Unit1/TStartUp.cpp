@@ -1,7 +1,7 @@
 #include "TStartUp.h"
 
 #include "TCommandLine.h"
-#include "forms/TApplication.h"
+#include "window/controls/TApplication.h"
 
 #include <QIcon>
 #include <cstdio>

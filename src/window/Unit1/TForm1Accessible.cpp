@@ -1,7 +1,7 @@
 #include "TForm1Accessible.h"
 
 #include "Unit1.h"
-#include "forms/TAccessibleFactory.h"
+#include "window/controls/TAccessibleFactory.h"
 
 // A plain widget window reads as a filler; the window role makes it a frame.
 TForm1Accessible::TForm1Accessible(TForm1* Form) : QAccessibleWidget(Form, QAccessible::Window) {}

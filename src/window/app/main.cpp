@@ -1,4 +1,4 @@
-#include "Unit1/TStartUp.h"
+#include "window/Unit1/TStartUp.h"
 
 int main(int argc, char** argv) {
     return TStartUp::Main(argc, argv);

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "net/NetLimits.h"
-#include "net/THttpReplyDecoder.h"
+#include "core/net/NetLimits.h"
+#include "core/net/THttpReplyDecoder.h"
 
 #include <functional>
 #include <string>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "RSData/RSData.h"
-#include "forms/TRzEdit.h"
-#include "forms/TRzLabel.h"
-#include "forms/TRzStringGrid.h"
-#include "forms/TRzToolButton.h"
-#include "forms/TRzURLLabel.h"
+#include "core/RSData/RSData.h"
+#include "window/controls/TRzEdit.h"
+#include "window/controls/TRzLabel.h"
+#include "window/controls/TRzStringGrid.h"
+#include "window/controls/TRzToolButton.h"
+#include "window/controls/TRzURLLabel.h"
 
 #include <QWidget>
 #include <memory>

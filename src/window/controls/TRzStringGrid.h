@@ -1,7 +1,7 @@
 #pragma once
 
-#include "forms/TCanvas.h"
-#include "forms/TCellText.h"
+#include "window/controls/TCanvas.h"
+#include "window/controls/TCellText.h"
 
 #include <QColor>
 #include <QPoint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "forms/TRzLabel.h"
+#include "window/controls/TRzLabel.h"
 
 // A link: black underlined caption, a pointing hand over it. A click (left press
 // and release over the label) raises OnClick and opens URL, or the caption when

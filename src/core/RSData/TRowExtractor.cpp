@@ -1,7 +1,7 @@
 #include "TRowExtractor.h"
 
 #include "RSData.h"
-#include "regex/TRegExpr.h"
+#include "core/regex/TRegExpr.h"
 
 #include <string_view>
 
