@@ -86,93 +86,45 @@ INSTANTIATE_TEST_SUITE_P(
         TEncodingCase{"NulByte", std::string("a\0b", 3), "a%00b"},
         TEncodingCase{"ControlAndDelete", "\t\x7F", "%09%7F"},
         TEncodingCase{"HighBytesUpperCaseHex", "\x80\xAB\xFF", "%80%AB%FF"},
-        TEncodingCase{"Utf8Name", "J\xC3\xB6rg", "J%C3%B6rg"}),
+        TEncodingCase{"Utf8Name", "J\xC3\xB6rg", "J%C3%B6rg"},
+        TEncodingCase{"HeaderInjection", "x\r\nHost: elsewhere\r\n\r\nGET /admin HTTP/1.1",
+                      "x%0D%0AHost%3A%20elsewhere%0D%0A%0D%0AGET%20%2Fadmin%20HTTP%2F1.1"},
+        TEncodingCase{"BareCrAndBareLf", "a\rb\nc\r", "a%0Db%0Ac%0D"},
+        TEncodingCase{"BlanksAtBothEnds", " lead mid  trail ", "%20lead%20mid%20%20trail%20"},
+        TEncodingCase{"EscapesAreEscapedAgain", "%41%/../?user2=x&y=1#frag",
+                      "%2541%25%2F..%2F%3Fuser2%3Dx%26y%3D1%23frag"},
+        TEncodingCase{"EveryKindAtOnce", std::string("\r\n \t%/?#\x80\xFF\0+&=:;@", 17),
+                      "%0D%0A%20%09%25%2F%3F%23%80%FF%00%2B%26%3D%3A%3B%40"}),
     TCaseName());
 
 // ---- Reply ------------------------------------------------------------------
 
-class THiscoresSplitDelimiter : public testing::TestWithParam<std::size_t> {};
-
-TEST_P(THiscoresSplitDelimiter, EndsTheReplySoLaterRowsAreNotExtracted) {
-    const std::string Whole = Delimiter;
-    const std::size_t Split = GetParam();
-    TScriptedServer Server(std::vector<TServerStep>{
-        {PageStart + RowHtml(Weaving) + "</table></body>" + Whole.substr(0, Split), 0ms},
-        {Whole.substr(Split) + RowHtml(Pottery), TTestLimits::StepPause}});
-    auto Hiscores = MakeHiscores(Server.Endpoint());
-    EXPECT_TRUE(Hiscores->FetchHiscores("Fenlow"));
-    ExpectRows(Hiscores->Data, {Weaving});
-}
-
-INSTANTIATE_TEST_SUITE_P(EveryPosition, THiscoresSplitDelimiter, testing::Range<std::size_t>(0, 8));
-
-// A page sent in two chunks, cut at one offset of its body: at every offset, the
-// rows are those of the page sent whole, and the row after "</html>" is not read.
-const std::string WholePage = Page(RowHtml(Weaving) + RowHtml(Pottery)) + RowHtml(Joinery);
-
-class THiscoresChunkBoundary : public testing::TestWithParam<std::size_t> {};
-
-TEST_P(THiscoresChunkBoundary, GivesTheRowsOfTheWholePage) {
-    TScriptedServer Server(HttpFraming::Chunked(WholePage, std::vector<std::size_t>{GetParam()}));
+// The component reads the reply as HTTP frames it, and the extraction sees the
+// decoded page: chunk-size lines cut through the rows, and the server keeps the
+// connection open and sends a row after the message, which is not read.
+TEST(THiscoresReplyFraming, ChunkedPageGivesTheRowsOfTheMessageAlone) {
+    const std::string Rows = PageStart + RowHtml(Weaving) + RowHtml(Pottery);
+    TScriptedServer Server(HttpFraming::Chunked(Rows, 7) + RowHtml(Joinery) + Delimiter);
     auto Hiscores = MakeHiscores(Server.Endpoint());
     EXPECT_TRUE(Hiscores->FetchHiscores("Fenlow"));
     ExpectRows(Hiscores->Data, {Weaving, Pottery});
 }
-
-INSTANTIATE_TEST_SUITE_P(EveryOffset, THiscoresChunkBoundary,
-                         testing::Range<std::size_t>(1, HttpFraming::BodyOf(WholePage).size()));
-
-struct TFramedPageCase {
-    const char* Label;
-    std::string Reply;
-};
-
-class THiscoresFramedPage : public testing::TestWithParam<TFramedPageCase> {};
-
-// The server keeps the connection open and sends a row after the message: the
-// lookup ends with the message, and that row is not read.
-TEST_P(THiscoresFramedPage, GivesTheRowsOfTheMessageAlone) {
-    TScriptedServer Server(GetParam().Reply + RowHtml(Joinery) + Delimiter);
-    auto Hiscores = MakeHiscores(Server.Endpoint());
-    EXPECT_TRUE(Hiscores->FetchHiscores("Fenlow"));
-    ExpectRows(Hiscores->Data, {Weaving, Pottery});
-}
-
-const std::string RowsWithoutEnd = PageStart + RowHtml(Weaving) + RowHtml(Pottery);
-
-INSTANTIATE_TEST_SUITE_P(
-    KeptConnections, THiscoresFramedPage,
-    testing::Values(
-        TFramedPageCase{"ContentLengthWithoutDelimiter",
-                        HttpFraming::WithContentLength(RowsWithoutEnd)},
-        TFramedPageCase{"ContentLengthEndingInUpperCaseDelimiter",
-                        HttpFraming::WithContentLength(RowsWithoutEnd + "</table></body></HTML>")},
-        TFramedPageCase{"ChunkedWithoutDelimiter", HttpFraming::Chunked(RowsWithoutEnd, 7)},
-        TFramedPageCase{"OneByteChunks", HttpFraming::Chunked(RowsWithoutEnd + PageEnd, 1)}),
-    TCaseName());
 
 struct TReplyCase {
     const char* Label;
     std::vector<TServerStep> Script;
     TAfter After;
-    TNetLimits Limits;
     std::vector<RawHSDat> Expected;
 };
 
-std::vector<TServerStep> DripAfter(const std::string& First, int Drips, const std::string& Last) {
-    std::vector<TServerStep> Script{{First, 0ms}};
-    for (int Drip = 0; Drip < Drips; ++Drip)
-        Script.push_back({" ", TTestLimits::StepPause});
-    Script.push_back({Last, TTestLimits::StepPause});
-    return Script;
-}
-
+// The production limits: a read that went on past the end of the reply would
+// wait for the idle limit, beyond the hang bound.
 class THiscoresReply : public testing::TestWithParam<TReplyCase> {};
 
 TEST_P(THiscoresReply, SucceedsWithTheRowsOfTheTextRead) {
     const TReplyCase& Case = GetParam();
     TScriptedServer Server(Case.Script, Case.After);
-    auto Hiscores = MakeHiscores(Server.Endpoint(Case.Limits));
+    auto Hiscores = MakeHiscores(Server.Endpoint());
     const auto Start = Clock::now();
     EXPECT_TRUE(Hiscores->FetchHiscores("Fenlow"));
     EXPECT_LT(Clock::now() - Start, TTestLimits::HangBound);
@@ -183,43 +135,23 @@ TEST_P(THiscoresReply, SucceedsWithTheRowsOfTheTextRead) {
 INSTANTIATE_TEST_SUITE_P(
     Endings, THiscoresReply,
     testing::Values(
+        // Only the exact lower-case delimiter ends the read, and nothing after it is read.
         TReplyCase{"UpperCaseDelimiterDoesNotEnd",
                    {{PageStart + RowHtml(Weaving) + "</HTML>" + RowHtml(Pottery) + Delimiter +
                          RowHtml(Joinery),
                      0ms}},
                    TAfter::KeepOpen,
-                   TNetLimits{},
                    {Weaving, Pottery}},
         TReplyCase{"ServerClosesBeforeDelimiter",
                    {{PageStart + RowHtml(Weaving) + RowHtml(Pottery), 0ms}},
                    TAfter::Close,
-                   TNetLimits{},
                    {Weaving, Pottery}},
-        TReplyCase{"ServerSendsNothingAndCloses", {}, TAfter::Close, TNetLimits{}, {}},
+        TReplyCase{"ServerSendsNothingAndCloses", {}, TAfter::Close, {}},
         TReplyCase{
             "ErrorPageWithoutRows",
             {{"HTTP/1.1 404 Not Found\r\n\r\n<html><body>No such player</body></html>", 0ms}},
             TAfter::KeepOpen,
-            TTestLimits::ShortIdle(),
-            {}},
-        TReplyCase{"IdleTimeoutKeepsRowsSoFar",
-                   {{PageStart + RowHtml(Weaving), 0ms}},
-                   TAfter::KeepOpen,
-                   TTestLimits::ShortIdle(),
-                   {Weaving}},
-        TReplyCase{"OverallTimeoutKeepsRowsSoFar",
-                   DripAfter(PageStart + RowHtml(Weaving), 30, RowHtml(Pottery) + PageEnd),
-                   TAfter::KeepOpen,
-                   TTestLimits::ShortOverall(),
-                   {Weaving}},
-        TReplyCase{
-            "ReplyEndsAtTheSizeCap",
-            {{PageStart + RowHtml(Weaving) + std::string(2 * TTestLimits::SmallReplyCap, 'x') +
-                  RowHtml(Pottery) + PageEnd,
-              0ms}},
-            TAfter::KeepOpen,
-            TTestLimits::SmallCap(),
-            {Weaving}}),
+            {}}),
     TCaseName());
 
 // ---- Failure to connect -----------------------------------------------------

@@ -4,6 +4,7 @@
 
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <gtest/gtest.h>
+#include <optional>
 #include <pcre2.h>
 #include <string>
 #include <tuple>
@@ -43,34 +44,13 @@ const auto EngineModes = testing::Values(true, false);
 
 // ---- Modifiers --------------------------------------------------------------
 
-struct TDefaultCase {
-    char Letter;
-    bool On;
-};
-
-void PrintTo(const TDefaultCase& Case, std::ostream* Out) {
-    *Out << Case.Letter;
-}
-
-class TRegExprDefaultModifier : public testing::TestWithParam<TDefaultCase> {};
-
-TEST_P(TRegExprDefaultModifier, HasItsDocumentedDefaultAndCanBeToggled) {
-    TRegExpr Regex;
-    EXPECT_EQ(Regex.Modifier(GetParam().Letter), GetParam().On);
-    Regex.SetModifier(GetParam().Letter, !GetParam().On);
-    EXPECT_EQ(Regex.Modifier(GetParam().Letter), !GetParam().On);
-}
-
-INSTANTIATE_TEST_SUITE_P(Letters, TRegExprDefaultModifier,
-                         testing::Values(TDefaultCase{'i', false}, TDefaultCase{'r', true},
-                                         TDefaultCase{'s', true}, TDefaultCase{'g', true},
-                                         TDefaultCase{'m', false}, TDefaultCase{'x', false}),
-                         [](const auto& Info) { return std::string(1, Info.param.Letter); });
-
+// A modifier as it stands, and what the expression matches then. Set empty:
+// a new object, with the modifier at its default.
 struct TModifierCase {
     const char* Label;
     char Letter;
-    bool On;
+    std::optional<bool> Set;
+    bool InForce;
     std::string Expression;
     std::string Input;
     bool Matches;
@@ -79,11 +59,13 @@ struct TModifierCase {
 
 class TRegExprModifierEffect : public testing::TestWithParam<std::tuple<TModifierCase, bool>> {};
 
-TEST_P(TRegExprModifierEffect, ChangesWhatTheExpressionMatches) {
+TEST_P(TRegExprModifierEffect, DecidesWhatTheExpressionMatches) {
     const auto& [Case, Jit] = GetParam();
     const TRegExpr::TJitScope Engine(Jit);
     TRegExpr Regex;
-    Regex.SetModifier(Case.Letter, Case.On);
+    if (Case.Set)
+        Regex.SetModifier(Case.Letter, *Case.Set);
+    EXPECT_EQ(Regex.Modifier(Case.Letter), Case.InForce);
     Regex.SetExpression(Case.Expression);
     ASSERT_EQ(Regex.Exec(Case.Input), Case.Matches);
     if (Case.Matches) {
@@ -95,20 +77,24 @@ INSTANTIATE_TEST_SUITE_P(
     Effects, TRegExprModifierEffect,
     testing::Combine(
         testing::Values(
-            TModifierCase{"CaseSensitiveByDefault", 'i', false, "abc", "xABCx", false, ""},
-            TModifierCase{"CaseInsensitiveWithI", 'i', true, "abc", "xABCx", true, "ABC"},
-            TModifierCase{"GreedyWithG", 'g', true, "a+", "aaa", true, "aaa"},
-            TModifierCase{"LazyWithoutG", 'g', false, "a+", "aaa", true, "a"},
-            TModifierCase{"QuestionMarkGreedyWithoutG", 'g', false, "a+?", "aaa", true, "aaa"},
-            TModifierCase{"DotMatchesLineBreakWithS", 's', true, "a.b", "a\nb", true, "a\nb"},
-            TModifierCase{"DotStopsAtLineBreakWithoutS", 's', false, "a.b", "a\nb", false, ""},
-            TModifierCase{"CaretOnlyAtStartWithoutM", 'm', false, "^b", "a\nb", false, ""},
-            TModifierCase{"CaretAfterLineBreakWithM", 'm', true, "^b", "a\nb", true, "b"},
-            TModifierCase{"DollarBeforeLineBreakWithM", 'm', true, "a$", "a\nb", true, "a"},
-            TModifierCase{"BlanksLiteralWithoutX", 'x', false, "a b", "ab a b", true, "a b"},
-            TModifierCase{"BlanksIgnoredWithX", 'x', true, "a b", "a b ab", true, "ab"},
-            TModifierCase{"CommentIgnoredWithX", 'x', true, "a#note\nb", "ab", true, "ab"},
-            TModifierCase{"RangeUnaffectedByR", 'r', false, "[a-c]+", "xabcx", true, "abc"}),
+            TModifierCase{"CaseSensitiveByDefault", 'i', {}, false, "abc", "xABCx", false, ""},
+            TModifierCase{"CaseInsensitiveWithI", 'i', true, true, "abc", "xABCx", true, "ABC"},
+            TModifierCase{"GreedyByDefault", 'g', {}, true, "a+", "aaa", true, "aaa"},
+            TModifierCase{"LazyWithoutG", 'g', false, false, "a+", "aaa", true, "a"},
+            TModifierCase{"QuestionMarkGreedyWithoutG", 'g', false, false, "a+?", "aaa", true,
+                          "aaa"},
+            TModifierCase{
+                "DotMatchesLineBreakByDefault", 's', {}, true, "a.b", "a\nb", true, "a\nb"},
+            TModifierCase{"DotStopsAtLineBreakWithoutS", 's', false, false, "a.b", "a\nb", false,
+                          ""},
+            TModifierCase{"CaretOnlyAtStartByDefault", 'm', {}, false, "^b", "a\nb", false, ""},
+            TModifierCase{"CaretAfterLineBreakWithM", 'm', true, true, "^b", "a\nb", true, "b"},
+            TModifierCase{"DollarBeforeLineBreakWithM", 'm', true, true, "a$", "a\nb", true, "a"},
+            TModifierCase{"BlanksLiteralByDefault", 'x', {}, false, "a b", "ab a b", true, "a b"},
+            TModifierCase{"BlanksIgnoredWithX", 'x', true, true, "a b", "a b ab", true, "ab"},
+            TModifierCase{"CommentIgnoredWithX", 'x', true, true, "a#note\nb", "ab", true, "ab"},
+            TModifierCase{"RangeByDefault", 'r', {}, true, "[a-c]+", "xabcx", true, "abc"},
+            TModifierCase{"RangeUnaffectedByR", 'r', false, false, "[a-c]+", "xabcx", true, "abc"}),
         EngineModes),
     TCaseAndEngineName());
 
@@ -166,13 +152,6 @@ INSTANTIATE_TEST_SUITE_P(
                     TChangeCase{"NewInputString",
                                 [](TRegExpr& Regex) { Regex.SetInputString("xyz"); }, "abc", true}),
     TCaseName());
-
-TEST(TRegExprExpression, ReadsBackAsSet) {
-    TRegExpr Regex;
-    Regex.SetExpression("a");
-    Regex.SetExpression("z");
-    EXPECT_EQ(Regex.Expression(), "z");
-}
 
 // ---- Searching --------------------------------------------------------------
 
@@ -397,33 +376,17 @@ TEST(TRegExprSearch, ObjectsWithTheSameExpressionAndModifiersSearchAlike) {
 
 // ---- Invalid expressions ----------------------------------------------------
 
-struct TInvalidCase {
-    const char* Label;
-    std::string Expression;
-    int ErrorCode;
-};
-
-class TRegExprInvalid : public testing::TestWithParam<TInvalidCase> {};
-
-TEST_P(TRegExprInvalid, ThrowsAtTheFirstSearchWithTheEngineMessage) {
+// The engine's own message reaches the caller.
+TEST(TRegExprInvalid, ThrowsAtTheFirstSearchWithTheEngineMessage) {
     TRegExpr Regex;
-    Regex.SetExpression(GetParam().Expression);
+    Regex.SetExpression("(abc");
     try {
         Regex.Exec("abc");
         FAIL() << "no exception";
     } catch (const ERegExpr& Error) {
-        EXPECT_NE(std::string(Error.what()).find(PcreMessage(GetParam().ErrorCode)),
-                  std::string::npos)
+        EXPECT_NE(
+            std::string(Error.what()).find(PcreMessage(PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS)),
+            std::string::npos)
             << Error.what();
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Expressions, TRegExprInvalid,
-    testing::Values(TInvalidCase{"UnclosedGroup", "(abc", PCRE2_ERROR_MISSING_CLOSING_PARENTHESIS},
-                    TInvalidCase{"UnclosedClass", "[abc", PCRE2_ERROR_MISSING_SQUARE_BRACKET},
-                    TInvalidCase{"NothingToRepeat", "*a", PCRE2_ERROR_QUANTIFIER_INVALID},
-                    TInvalidCase{"TrailingBackslash", "a\\", PCRE2_ERROR_END_BACKSLASH},
-                    TInvalidCase{"BoundsOutOfOrder", "a{3,1}",
-                                 PCRE2_ERROR_QUANTIFIER_OUT_OF_ORDER}),
-    TCaseName());

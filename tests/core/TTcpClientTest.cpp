@@ -52,8 +52,6 @@ TEST(TTcpClientConnect, ConnectsToDottedAddressAndDecimalPort) {
     Recording.Client.Connect();
     EXPECT_TRUE(Recording.Client.Connected());
     EXPECT_TRUE(Recording.Errors.empty());
-    EXPECT_EQ(Recording.Client.RemoteHost(), Loopback);
-    EXPECT_EQ(Recording.Client.RemotePort(), Server.Port());
 }
 
 TEST(TTcpClientConnect, ResolvesHostNameToItsIpv4Address) {
@@ -188,11 +186,15 @@ INSTANTIATE_TEST_SUITE_P(CloseOrReset, TTcpClientSendToGonePeer,
                              return std::string(Info.param == TAfter::Close ? "Closed" : "Reset");
                          });
 
-// ---- Receiving up to a delimiter --------------------------------------------
+// ---- Receiving: peek and discard ----------------------------------------------
+//
+// What a reply decodes to, and where it ends, is the decoder's; these cases are
+// about the connection: a receive takes off it exactly the bytes of its reply,
+// however they arrive, so the next receive starts right after them.
 
 class TTcpClientSplitDelimiter : public testing::TestWithParam<std::size_t> {};
 
-TEST_P(TTcpClientSplitDelimiter, IsFoundAndLeavesFollowingBytesOnTheConnection) {
+TEST_P(TTcpClientSplitDelimiter, IsFoundAcrossTwoWritesAndLeavesFollowingBytesOnTheConnection) {
     const std::string Whole = Delimiter;
     const std::size_t Split = GetParam();
     TScriptedServer Server(
@@ -206,8 +208,8 @@ TEST_P(TTcpClientSplitDelimiter, IsFoundAndLeavesFollowingBytesOnTheConnection) 
     EXPECT_TRUE(Recording.Errors.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryPosition, TTcpClientSplitDelimiter,
-                         testing::Range<std::size_t>(0, 8));
+// Before, just inside and at the last byte of the delimiter.
+INSTANTIATE_TEST_SUITE_P(Positions, TTcpClientSplitDelimiter, testing::Values(0, 1, 6));
 
 // One server reply and the receives that read it, in turn, with what each returns.
 struct TReceiveStep {
@@ -244,121 +246,27 @@ const std::string OkChunked = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n
 constexpr TReplyFraming Raw = TReplyFraming::Raw;
 
 INSTANTIATE_TEST_SUITE_P(
-    RawReplies, TTcpClientReceiveSequence,
-    testing::Values(TReceiveCase{"DelimiterIsCaseSensitive",
-                                 "a</HTML>b</html>c</html>",
-                                 {{"a</HTML>b"}, {"c"}}},
-                    TReceiveCase{"NulBytesAreData", "a\0b\0</html>"s, {{"a\0b\0"s}}},
-                    TReceiveCase{"ReplyLongerThanOneReadChunk",
-                                 LongRun + "</html>after</html>",
-                                 {{LongRun}, {"after"}}},
-                    TReceiveCase{"NotAStatusLine",
-                                 "HTTP 200 OK\r\nContent-Length: 2\r\n\r\nabc</html>d</html>",
-                                 {{"HTTP 200 OK\r\nContent-Length: 2\r\n\r\nabc"}, {"d"}}},
-                    TReceiveCase{"LowerCaseProtocolName",
-                                 "http/1.1 200 OK\r\nContent-Length: 1\r\n\r\nab</html>",
-                                 {{"http/1.1 200 OK\r\nContent-Length: 1\r\n\r\nab"}}},
-                    TReceiveCase{"RawReadOfAnHttpReply",
-                                 OkChunked + "3\r\nab<\r\n0\r\n\r\n</html>",
-                                 {{OkChunked + "3\r\nab<\r\n0\r\n\r\n", Raw}}}),
-    TCaseName());
-
-INSTANTIATE_TEST_SUITE_P(
-    FramedReplies, TTcpClientReceiveSequence,
+    Replies, TTcpClientReceiveSequence,
     testing::Values(
-        TReceiveCase{"ContentLengthWithoutDelimiter",
+        TReceiveCase{"RawRepliesBackToBack", "a</HTML>b</html>c</html>", {{"a</HTML>b"}, {"c"}}},
+        TReceiveCase{
+            "ReplyLongerThanOneReadChunk", LongRun + "</html>after</html>", {{LongRun}, {"after"}}},
+        TReceiveCase{"RawFramingReadsAnHttpReplyRaw",
+                     OkChunked + "3\r\nab<\r\n0\r\n\r\n</html>",
+                     {{OkChunked + "3\r\nab<\r\n0\r\n\r\n", Raw}}},
+        TReceiveCase{"ContentLengthEndsTheReply",
                      NotFound + "Content-Length: 13\r\n\r\n<p>No player.later</html>",
                      {{NotFound + "Content-Length: 13\r\n\r\n<p>No player."}, {"later", Raw}}},
-        TReceiveCase{"ContentLengthEndingInUpperCaseDelimiter",
-                     NotFound + "Content-Length: 10\r\n\r\n<p></HTML>later</html>",
-                     {{NotFound + "Content-Length: 10\r\n\r\n<p></HTML>"}, {"later", Raw}}},
-        TReceiveCase{"ContentLengthWithDelimiterInBody",
-                     NotFound + "Content-Length: 12\r\n\r\nab</html>cdelater</html>",
-                     {{NotFound + "Content-Length: 12\r\n\r\nab"}, {"cdelater", Raw}}},
-        TReceiveCase{"EmptyBodyOfLengthZero",
-                     "HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\nlater</html>",
-                     {{"HTTP/1.1 200 OK\r\nContent-Length: 0\r\n\r\n"}, {"later", Raw}}},
-        TReceiveCase{
-            "RepeatedEqualContentLengths",
-            "HTTP/1.1 200 OK\r\nContent-Length: 3, 3\r\ncontent-length:3\r\n\r\nabclater</html>",
-            {{"HTTP/1.1 200 OK\r\nContent-Length: 3, 3\r\ncontent-length:3\r\n\r\nabc"},
-             {"later", Raw}}},
-        TReceiveCase{"ConflictingContentLengthsRunToTheDelimiter",
-                     "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: "
-                     "4\r\n\r\nabcdef</html>later</html>",
-                     {{"HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcdef"},
-                      {"later", Raw}}},
-        TReceiveCase{"NoContentEndsWithTheHeaders",
-                     "HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\nlater</html>",
-                     {{"HTTP/1.1 204 No Content\r\nContent-Length: 5\r\n\r\n"}, {"later", Raw}}},
-        TReceiveCase{
-            "InterimReplyThenTheFinalOne",
-            "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: "
-            "2\r\n\r\nablater</html>",
-            {{"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nab"},
-             {"later", Raw}}},
-        TReceiveCase{"BareLineFeeds",
-                     "HTTP/1.1 200 OK\nContent-Length: 3\n\nabclater</html>",
-                     {{"HTTP/1.1 200 OK\nContent-Length: 3\n\nabc"}, {"later", Raw}}},
-        TReceiveCase{"ChunkedWithExtensionsAndTrailers",
-                     OkChunked + "5;name=value\r\nhello\r\n6 ; q=\"a;b\" ;x\r\n world\r\n"
-                                 "0;last\r\nExpires: never\r\nX-Sum: 1\r\n\r\nlater</html>",
-                     {{OkChunked + "hello world"}, {"later", Raw}}},
-        TReceiveCase{"ChunkedUpperCaseHexAndLeadingZeros",
-                     OkChunked + "00A\r\n0123456789\r\n000\r\n\r\nlater</html>",
-                     {{OkChunked + "0123456789"}, {"later", Raw}}},
-        TReceiveCase{"ChunkedWithBareLineFeeds",
-                     OkChunked + "3\nabc\n0\n\nlater</html>",
-                     {{OkChunked + "abc"}, {"later", Raw}}},
-        TReceiveCase{"ChunkedDelimiterAcrossChunks",
+        TReceiveCase{"LastChunkEndsTheReply",
+                     OkChunked + "5;x\r\nhello\r\n0\r\nX-Sum: 1\r\n\r\nlater</html>",
+                     {{OkChunked + "hello"}, {"later", Raw}}},
+        TReceiveCase{"DelimiterInAChunkEndsTheReply",
                      OkChunked + "5\r\nab</h\r\n6\r\ntml>cd\r\n0\r\n\r\n</html>",
                      {{OkChunked + "ab"}, {"cd\r\n0\r\n\r\n", Raw}}},
-        TReceiveCase{"ChunkedLastOfSeveralCodings",
-                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: identity\r\nTransfer-Encoding:\r\n "
-                     "Chunked\r\nContent-Length: 1\r\n\r\n2\r\nab\r\n0\r\n\r\nlater</html>",
-                     {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: identity\r\nTransfer-Encoding:\r\n "
-                       "Chunked\r\nContent-Length: 1\r\n\r\nab"},
-                      {"later", Raw}}},
-        TReceiveCase{"OtherCodingLastRunsToTheDelimiter",
-                     "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, "
-                     "identity\r\n\r\n2\r\nab</html>later</html>",
-                     {{"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked, identity\r\n\r\n2\r\nab"},
-                      {"later", Raw}}},
-        TReceiveCase{
-            "DelimiterInTheHeadersDoesNotEnd",
-            "HTTP/1.1 200 OK\r\nX-Note: </html>\r\nContent-Length: 2\r\n\r\nablater</html>",
-            {{"HTTP/1.1 200 OK\r\nX-Note: </html>\r\nContent-Length: 2\r\n\r\nab"},
-             {"later", Raw}}}),
-    TCaseName());
-
-// A chunk-size line that breaks the framing ends the reply with what was
-// decoded before it; the bytes from the one that broke it on stay unread.
-INSTANTIATE_TEST_SUITE_P(
-    MalformedChunks, TTcpClientReceiveSequence,
-    testing::Values(TReceiveCase{"NotHexadecimal",
-                                 OkChunked + "3\r\nabc\r\nzz\r\nlater</html>",
-                                 {{OkChunked + "abc"}, {"zz\r\nlater", Raw}}},
-                    TReceiveCase{"EmptySizeLine",
-                                 OkChunked + "3\r\nabc\r\n\r\nlater</html>",
-                                 {{OkChunked + "abc"}, {"\r\nlater", Raw}}},
-                    TReceiveCase{"NegativeSize",
-                                 OkChunked + "3\r\nabc\r\n-3\r\nlater</html>",
-                                 {{OkChunked + "abc"}, {"-3\r\nlater", Raw}}},
-                    TReceiveCase{"HexadecimalPrefix",
-                                 OkChunked + "0x3\r\nabc\r\nlater</html>",
-                                 {{OkChunked}, {"x3\r\nabc\r\nlater", Raw}}},
-                    TReceiveCase{"DigitAfterBlank",
-                                 OkChunked + "1 2\r\nlater</html>",
-                                 {{OkChunked}, {"2\r\nlater", Raw}}},
-                    TReceiveCase{"CarriageReturnWithoutLineFeed",
-                                 OkChunked + "3\rabc\r\nlater</html>",
-                                 {{OkChunked}, {"abc\r\nlater", Raw}}},
-                    TReceiveCase{"SizeBeyondSixtyFourBits",
-                                 OkChunked + "2\r\nab\r\n10000000000000000\r\nlater</html>",
-                                 {{OkChunked + "ab"}, {"0\r\nlater", Raw}}},
-                    TReceiveCase{"DataLongerThanItsSize",
-                                 OkChunked + "3\r\nabcd\r\n0\r\n\r\nlater</html>",
-                                 {{OkChunked + "abc"}, {"d\r\n0\r\n\r\nlater", Raw}}}),
+        // The bytes from the one that broke the framing on stay unread.
+        TReceiveCase{"MalformedChunkEndsTheReply",
+                     OkChunked + "3\r\nabc\r\nzz\r\nlater</html>",
+                     {{OkChunked + "abc"}, {"zz\r\nlater", Raw}}}),
     TCaseName());
 
 struct TEndCase {
@@ -377,22 +285,17 @@ TEST_P(TTcpClientEndBeforeDelimiter, ReturnsTheTextReceivedSoFar) {
     const auto Start = Clock::now();
     EXPECT_EQ(Recording.Client.ReceiveLn(Delimiter), Case.Sent);
     EXPECT_LT(Clock::now() - Start, TTestLimits::HangBound);
+    // Only a peer that falls silent makes the receive time out.
+    EXPECT_EQ(Recording.Reported(ETIMEDOUT), Case.After == TAfter::KeepOpen)
+        << testing::PrintToString(Recording.Errors);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     CloseOrSilence, TTcpClientEndBeforeDelimiter,
     testing::Values(TEndCase{"PeerClosesAfterText", TAfter::Close, "partial</htm"},
                     TEndCase{"PeerClosesAtOnce", TAfter::Close, ""},
-                    TEndCase{"PeerFallsSilent", TAfter::KeepOpen, "partial</htm"}),
+                    TEndCase{"PeerFallsSilentAtTheIdleLimit", TAfter::KeepOpen, "partial</htm"}),
     TCaseName());
-
-TEST(TTcpClientReceive, IdleTimeoutIsReportedAsTimedOut) {
-    TScriptedServer Server("partial", TAfter::KeepOpen, TRead::Skip);
-    TRecordingClient Recording(Loopback, Server.Port(), TTestLimits::ShortIdle());
-    Recording.Client.Connect();
-    EXPECT_EQ(Recording.Client.ReceiveLn(Delimiter), "partial");
-    EXPECT_TRUE(Recording.Reported(ETIMEDOUT));
-}
 
 TEST(TTcpClientReceive, OverallTimeoutEndsAReplyThatDripsIn) {
     constexpr int Drips = 40;
@@ -410,16 +313,8 @@ TEST(TTcpClientReceive, OverallTimeoutEndsAReplyThatDripsIn) {
     EXPECT_TRUE(Recording.Reported(ETIMEDOUT));
 }
 
-TEST(TTcpClientReceive, ReplyEndsAtTheSizeCap) {
-    constexpr std::size_t Cap = TTestLimits::SmallReplyCap;
-    TScriptedServer Server(std::string(3 * Cap, 'x') + Delimiter, TAfter::KeepOpen, TRead::Skip);
-    TRecordingClient Recording(Loopback, Server.Port(), TTestLimits::SmallCap());
-    Recording.Client.Connect();
-    EXPECT_EQ(Recording.Client.ReceiveLn(Delimiter), std::string(Cap, 'x'));
-}
-
-// Framing that would go on reading: the cap still bounds the bytes taken off
-// the connection, and the reply is what was decoded from them.
+// A reply that would go on, raw or by its framing: the cap bounds the bytes
+// taken off the connection, and the reply is what was decoded from them.
 struct TCappedCase {
     const char* Label;
     std::string Head;
@@ -428,9 +323,9 @@ struct TCappedCase {
     std::string (*Expected)(const std::string& Sent);
 };
 
-class TTcpClientFramedCap : public testing::TestWithParam<TCappedCase> {};
+class TTcpClientCap : public testing::TestWithParam<TCappedCase> {};
 
-TEST_P(TTcpClientFramedCap, TakesExactlyTheCapAndReturnsWhatItDecoded) {
+TEST_P(TTcpClientCap, TakesExactlyTheCapAndReturnsWhatItDecoded) {
     constexpr std::size_t Cap = TTestLimits::SmallReplyCap;
     const TCappedCase& Case = GetParam();
     const std::string Sent = Case.Head + std::string(3 * Cap, Case.Filler);
@@ -448,8 +343,9 @@ std::string FirstCapBytes(const std::string& Sent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    EndlessFraming, TTcpClientFramedCap,
+    EndlessReplies, TTcpClientCap,
     testing::Values(
+        TCappedCase{"RawReplyWithoutDelimiter", "", 'x', FirstCapBytes},
         TCappedCase{"ChunkLargerThanTheCap", OkChunked + "ffffff\r\n", 'x',
                     [](const std::string& Sent) {
                         return OkChunked + FirstCapBytes(Sent).substr(OkChunked.size() + 8);

@@ -165,6 +165,12 @@ void ExpectWindowPaintsTheFirstRow(TForm1& Form) {
     ExpectCellInk(Cells, Grid.CellRect(2, 1), TInk::White);
 }
 
+void ExpectNameBoxTakesKeys(TForm1& Form) {
+    const QString Before = Form.strUsername->text();
+    QTest::keyClicks(Form.strUsername, "ab");
+    EXPECT_EQ(Form.strUsername->text(), Before + QStringLiteral("ab"));
+}
+
 namespace {
 
 QStringList RecordedQtMessages;

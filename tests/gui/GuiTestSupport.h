@@ -74,6 +74,8 @@ std::set<int> RowRange(int First, int Last);
 // The window paints its surface in the background colour and the grid's first
 // result row as it paints every row: the skill in black, the figures in white.
 void ExpectWindowPaintsTheFirstRow(TForm1& Form);
+// The name box takes typed keys: its text grows by them.
+void ExpectNameBoxTakesKeys(TForm1& Form);
 
 // --- The message loop -------------------------------------------------------------------
 

@@ -3,24 +3,16 @@
 #include "window/controls/TApplication.h"
 
 #include <QTest>
-#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <new>
-#include <set>
 #include <stdexcept>
 
 namespace {
 
 using namespace std::chrono_literals;
 using TClock = std::chrono::steady_clock;
-
-// The grid's cell area holds 23 whole rows and the top of a 24th.
-constexpr int RowsInView = 24;
-constexpr int HugeRowCount = 100'000;
-// The huge page is some megabytes: its receive gets more time than a page's.
-constexpr std::chrono::milliseconds HugeReplyOverallTimeout = TTestLimits::HangBound;
 
 // A lookup that drips: the page starts with some rows, then one space arrives
 // per interval, forever. The interval stays below the idle time-out, so only
@@ -29,13 +21,6 @@ constexpr std::chrono::milliseconds DripIdleTimeout = 300ms;
 constexpr std::chrono::milliseconds DripOverallTimeout = 1'000ms;
 constexpr std::chrono::milliseconds DripInterval = 100ms;
 constexpr int RowsBeforeDrip = 2;
-
-// The name box takes typed keys: its text grows by them.
-void ExpectNameBoxTakesKeys(TForm1& Form) {
-    const QString Before = Form.strUsername->text();
-    QTest::keyClicks(Form.strUsername, "ab");
-    EXPECT_EQ(Form.strUsername->text(), Before + QStringLiteral("ab"));
-}
 
 // --- A failure beneath the lookup -----------------------------------------------
 
@@ -89,56 +74,6 @@ TEST_P(TForm1FailureBeneathLookup, ShowsTheErrorBoxAndTheWindowGoesOnWorking) {
 
 INSTANTIATE_TEST_SUITE_P(Exceptions, TForm1FailureBeneathLookup, testing::ValuesIn(FailureCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
-
-// --- A huge reply ---------------------------------------------------------------------
-
-class TForm1HugeReply : public TShownFormTest {
-protected:
-    static constexpr const char* LongSkill = "A skill name far too long to be measured";
-    // Where the long name goes: far below the rows that are measured.
-    static constexpr int LongSkillRow = HugeRowCount / 2;
-
-    static std::vector<RawHSDat> HugeRows() {
-        std::vector<RawHSDat> Rows = NumberedRows(HugeRowCount);
-        Rows[LongSkillRow - 1].Skill = LongSkill;
-        return Rows;
-    }
-
-    void SetUp() override {
-        TNetLimits Limits = TestLimits();
-        Limits.OverallTimeout = HugeReplyOverallTimeout;
-        LookupWithReply(*Form, HiscorePage(HugeRows()), Limits);
-    }
-};
-
-TEST_F(TForm1HugeReply, FillsEveryRow) {
-    EXPECT_EQ(Grid.RowCount(), HugeRowCount + 1);
-    ExpectHeader(Grid);
-    EXPECT_EQ(Grid.Cells(0, LongSkillRow), QString::fromLatin1(LongSkill));
-    EXPECT_EQ(Grid.Cells(0, HugeRowCount), QStringLiteral("Skill 100000"));
-    EXPECT_EQ(Grid.Cells(1, HugeRowCount), QStringLiteral("100000"));
-    EXPECT_EQ(Grid.Cells(2, HugeRowCount), QStringLiteral("10000000"));
-}
-
-TEST_F(TForm1HugeReply, MeasuresTheColumnsOnTheirFirstTwentyFourRowsOnly) {
-    for (int Col = 0; Col < ColumnCount; ++Col) {
-        SCOPED_TRACE(testing::Message() << "column " << Col);
-        EXPECT_EQ(Grid.ColWidths(Col), WidestOfMeasuredRows(Grid, Col));
-    }
-    EXPECT_LT(Grid.ColWidths(0), TextWidth(Grid, QString::fromLatin1(LongSkill)));
-    EXPECT_LT(Grid.ColWidths(2), TextWidth(Grid, Grid.Cells(2, HugeRowCount)));
-}
-
-TEST_F(TForm1HugeReply, PaintsOnlyTheRowsInView) {
-    const std::vector<QPoint> Drawn = CellsDrawnByNextPaint(Grid);
-    EXPECT_EQ(RowsOf(Drawn), RowRange(0, RowsInView - 1));
-    EXPECT_EQ(Drawn.size(), static_cast<std::size_t>(RowsInView * ColumnCount));
-}
-
-TEST_F(TForm1HugeReply, WindowPaintsAndTakesKeysAfterwards) {
-    ExpectWindowPaintsTheFirstRow(*Form);
-    ExpectNameBoxTakesKeys(*Form);
-}
 
 // --- A server that drips ------------------------------------------------------------------
 

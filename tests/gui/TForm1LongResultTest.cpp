@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <vector>
 
 namespace {
 
@@ -66,19 +67,32 @@ TEST_F(TForm1LongCells, ClickAndTypingWorkAndTheTextsStayWhole) {
 
 // --- A result of many rows -----------------------------------------------------
 
-constexpr int ManyRows = 67'000;
+// More rows than 16 bits count, some megabytes of page.
+constexpr int ManyRows = 100'000;
+// The grid's cell area holds 23 whole rows and the top of a 24th.
+constexpr int RowsInView = 24;
 
 class TForm1ManyRows : public TShownFormTest {
 protected:
-    void SetUp() override {
-        LookupWithReply(*Form, HiscorePage(NumberedRows(ManyRows)), LongReplyLimits());
+    static constexpr const char* LongSkill = "A skill name far too long to be measured";
+    // Where the long name goes: far below the rows that are measured.
+    static constexpr int LongSkillRow = ManyRows / 2;
+
+    static std::vector<RawHSDat> Rows() {
+        std::vector<RawHSDat> Rows = NumberedRows(ManyRows);
+        Rows[LongSkillRow - 1].Skill = LongSkill;
+        return Rows;
     }
+
+    void SetUp() override { LookupWithReply(*Form, HiscorePage(Rows()), LongReplyLimits()); }
 };
 
 TEST_F(TForm1ManyRows, EveryRowIsStoredAndTheLastCanBeScrolledTo) {
     EXPECT_EQ(Form->hsLookup->Data.Count, ManyRows);
     EXPECT_EQ(Grid.RowCount(), ManyRows + 1);
-    for (int Row : {1, MeasuredRows, ManyRows / 2, ManyRows}) {
+    ExpectHeader(Grid);
+    EXPECT_EQ(Grid.Cells(0, LongSkillRow), QString::fromLatin1(LongSkill));
+    for (int Row : {1, MeasuredRows, ManyRows - 1, ManyRows}) {
         SCOPED_TRACE(testing::Message() << "row " << Row);
         EXPECT_EQ(Grid.Cells(0, Row), QStringLiteral("Skill %1").arg(Row));
         EXPECT_EQ(Grid.Cells(1, Row), QString::number(Row));
@@ -88,6 +102,26 @@ TEST_F(TForm1ManyRows, EveryRowIsStoredAndTheLastCanBeScrolledTo) {
     QTest::keyClick(&Grid, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(Grid.Row(), ManyRows);
     EXPECT_TRUE(Grid.rect().contains(Grid.CellRect(2, ManyRows)));
+}
+
+TEST_F(TForm1ManyRows, MeasuresTheColumnsOnTheirFirstTwentyFourRowsOnly) {
+    for (int Col = 0; Col < ColumnCount; ++Col) {
+        SCOPED_TRACE(testing::Message() << "column " << Col);
+        EXPECT_EQ(Grid.ColWidths(Col), WidestOfMeasuredRows(Grid, Col));
+    }
+    EXPECT_LT(Grid.ColWidths(0), TextWidth(Grid, QString::fromLatin1(LongSkill)));
+    EXPECT_LT(Grid.ColWidths(2), TextWidth(Grid, Grid.Cells(2, ManyRows)));
+}
+
+TEST_F(TForm1ManyRows, PaintsOnlyTheRowsInView) {
+    const std::vector<QPoint> Drawn = CellsDrawnByNextPaint(Grid);
+    EXPECT_EQ(RowsOf(Drawn), RowRange(0, RowsInView - 1));
+    EXPECT_EQ(Drawn.size(), static_cast<std::size_t>(RowsInView * ColumnCount));
+}
+
+TEST_F(TForm1ManyRows, WindowPaintsAndTakesKeysAfterwards) {
+    ExpectWindowPaintsTheFirstRow(*Form);
+    ExpectNameBoxTakesKeys(*Form);
 }
 
 TEST_F(TForm1ManyRows, NextLookupForgetsOnlyTheRowsThatAreNeitherShownNorMeasured) {

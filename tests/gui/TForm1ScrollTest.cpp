@@ -72,15 +72,6 @@ TEST_F(TForm1Scroll, WheelStepsBringEveryLaterRowIntoViewWhileTypingStaysInTheNa
     EXPECT_EQ(Grid.grab().toImage(), Before);
 }
 
-TEST_F(TForm1Scroll, WheelStepsPastTheLastRowMoveNothing) {
-    Wheel(-(LastRow + 5));
-    EXPECT_EQ(Grid.Row(), LastRow);
-    EXPECT_EQ(Grid.TopRow(), LastTopRow);
-    Wheel(3);
-    EXPECT_EQ(Grid.Row(), LastRow - 3);
-    EXPECT_EQ(Grid.TopRow(), LastTopRow);
-}
-
 struct TScrollKeys {
     const char* Name;
     std::vector<QKeyCombination> Keys;

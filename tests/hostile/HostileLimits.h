@@ -22,13 +22,6 @@ struct THostileLimits {
     static constexpr std::chrono::milliseconds DripInterval{100};
     // Pause between two parts of a reply: the client has read the first by then.
     static constexpr std::chrono::milliseconds StepPause{50};
-    // Pause between two pieces of a framed reply that arrives in pieces.
-    static constexpr std::chrono::milliseconds PiecePause{10};
-    static constexpr std::size_t PieceBytes = 41;
-    // Chunk sizes of the framed pages, and the rows of a full page.
-    static constexpr std::size_t SmallChunk = 31;
-    static constexpr std::size_t KibibyteChunk = 1024;
-    static constexpr int PageRows = 24;
     // A lookup returns within its overall limit plus this, unless it hangs.
     static constexpr std::chrono::milliseconds HangMargin{2'000};
     // Bound of the rows whose reply ends by itself (delimiter, cap, close,

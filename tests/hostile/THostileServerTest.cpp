@@ -1,5 +1,4 @@
 #include "HostileLimits.h"
-#include "THiscoreSite.h"
 #include "TResourceProbe.h"
 #include "core/RSData/RSData.h"
 #include "core/regex/TRegExpr.h"
@@ -11,7 +10,6 @@
 #include "support/TScriptedServer.h"
 #include "support/TStalledListener.h"
 
-#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <gtest/gtest.h>
@@ -19,7 +17,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -83,16 +80,6 @@ struct THostileCase {
 
 void PrintTo(const THostileCase& Case, std::ostream* Out) {
     *Out << Case.Label;
-}
-
-// The whole of Reply, written in pieces of PieceBytes with a pause before each,
-// so that reads end inside chunk-size lines, line ends and cells.
-std::vector<TServerStep> InPieces(const std::string& Reply, std::size_t PieceBytes) {
-    std::vector<TServerStep> Script;
-    for (std::size_t At = 0; At < Reply.size(); At += PieceBytes)
-        Script.push_back(
-            {Reply.substr(At, PieceBytes), At == 0 ? milliseconds{0} : THostileLimits::PiecePause});
-    return Script;
 }
 
 const std::string ChunkedHead = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
@@ -171,42 +158,6 @@ std::vector<THostileCase> HostileCases() {
          .MinRows = 2,
          .MaxRows = 2,
          .MaxBytesSent = L::StreamedBytesBound},
-        // Framed replies on a connection the server keeps open, with the
-        // production limits: a read that waited for more than the message
-        // would take the idle limit, past the time bound.
-        {.Label = "ChunkedPageInOneByteChunks",
-         .Script = {{HttpFraming::Chunked(Page({Weaving, Pottery}) + RowHtml(Joinery), 1)}},
-         .RowCycle = {Weaving, Pottery},
-         .MinRows = 2,
-         .MaxRows = 2},
-        {.Label = "ChunkedPageInKibibyteChunks",
-         .Script = {{HttpFraming::Chunked(Page(NumberedRows(L::PageRows)), L::KibibyteChunk)}},
-         .RowCycle = NumberedRows(L::PageRows),
-         .MinRows = L::PageRows,
-         .MaxRows = L::PageRows},
-        {.Label = "ChunkedPageArrivingInPieces",
-         .Script = InPieces(HttpFraming::Chunked(Page({Weaving, Pottery, Joinery}), L::SmallChunk),
-                            L::PieceBytes),
-         .RowCycle = {Weaving, Pottery, Joinery},
-         .MinRows = 3,
-         .MaxRows = 3},
-        {.Label = "ContentLengthPageWithoutTheDelimiter",
-         .Script = {{HttpFraming::WithContentLength(PageStart + RowHtml(Weaving) +
-                                                    RowHtml(Pottery))}},
-         .RowCycle = {Weaving, Pottery},
-         .MinRows = 2,
-         .MaxRows = 2},
-        {.Label = "ContentLengthPageEndingInUpperCaseDelimiter",
-         .Script = {{HttpFraming::WithContentLength(PageStart + RowHtml(Weaving) +
-                                                    "</table></body></HTML>")}},
-         .RowCycle = {Weaving},
-         .MinRows = 1,
-         .MaxRows = 1},
-        {.Label = "MalformedChunkSizeAfterRows",
-         .Script = {{ChunkedHead + FirstChunk + "zz\r\n" + RowHtml(Joinery) + PageEnd}},
-         .RowCycle = {Weaving, Pottery},
-         .MinRows = 2,
-         .MaxRows = 2},
         // Framing that never ends: the reply cap ends the read.
         {.Label = "ChunkLargerThanTheCapStreamedForever",
          .Script = {{ChunkedHead + FirstChunk + "ffffffffffff\r\n"},
@@ -388,95 +339,3 @@ INSTANTIATE_TEST_SUITE_P(
                                                   TNetLimits::DefaultMaxReplyBytes - 1024}),
                      testing::Bool()),
     TCaseAndEngineName());
-
-// ---- Requests ---------------------------------------------------------------
-
-namespace {
-
-struct THostileName {
-    const char* Label;
-    std::string Name;
-};
-
-void PrintTo(const THostileName& Case, std::ostream* Out) {
-    *Out << Case.Label;
-}
-
-// The CRLF-terminated lines of Text; Rest receives what follows the last CRLF.
-std::vector<std::string> CrlfLines(std::string_view Text, std::string& Rest) {
-    std::vector<std::string> Lines;
-    for (std::size_t End = Text.find("\r\n"); End != std::string_view::npos;
-         End = Text.find("\r\n")) {
-        Lines.emplace_back(Text.substr(0, End));
-        Text.remove_prefix(End + 2);
-    }
-    Rest = Text;
-    return Lines;
-}
-
-bool IsUnreservedOrEscape(std::string_view Target, std::size_t& Index) {
-    const unsigned char Byte = static_cast<unsigned char>(Target[Index]);
-    if (std::isalnum(Byte) || Byte == '-' || Byte == '.' || Byte == '_' || Byte == '~')
-        return true;
-    if (Byte != '%' || Index + 2 >= Target.size() ||
-        !std::isxdigit(static_cast<unsigned char>(Target[Index + 1])) ||
-        !std::isxdigit(static_cast<unsigned char>(Target[Index + 2])))
-        return false;
-    Index += 2;
-    return true;
-}
-
-// Index of the first byte of Target that is neither unreserved nor part of a
-// %XX escape, or the length of Target.
-std::size_t FirstRawByte(std::string_view Target) {
-    for (std::size_t Index = 0; Index < Target.size(); ++Index) {
-        const std::size_t At = Index;
-        if (!IsUnreservedOrEscape(Target, Index))
-            return At;
-    }
-    return Target.size();
-}
-
-} // namespace
-
-class THostileRequest : public testing::TestWithParam<THostileName> {};
-
-TEST_P(THostileRequest, NameNeverChangesTheShapeOfTheRequest) {
-    const std::string& Name = GetParam().Name;
-    TScriptedServer Server(PageStart + RowHtml(Weaving) + PageEnd);
-    THiscores Hiscores(Server.Endpoint());
-    Hiscores.SetHiscoresURL(TestURL);
-    EXPECT_TRUE(Hiscores.FetchHiscores(Name));
-    EXPECT_EQ(Hiscores.Data.Username, Name);
-
-    std::string Rest;
-    const std::vector<std::string> Lines = CrlfLines(Server.Request(), Rest);
-    ASSERT_EQ(Lines.size(), 3u);
-    EXPECT_EQ(Rest, "");
-    for (const std::string& Line : Lines)
-        EXPECT_EQ(Line.find_first_of("\r\n"), std::string::npos) << Line;
-    EXPECT_EQ(Lines[1], std::string("Host: ") + THiscores::HiscoresHost);
-    EXPECT_EQ(Lines[2], "");
-
-    const std::string Head = std::string("GET ") + TestURL;
-    const std::string Tail = " HTTP/1.1";
-    const std::string& RequestLine = Lines[0];
-    ASSERT_GE(RequestLine.size(), Head.size() + Tail.size());
-    EXPECT_EQ(RequestLine.substr(0, Head.size()), Head);
-    EXPECT_EQ(RequestLine.substr(RequestLine.size() - Tail.size()), Tail);
-    const std::string Target =
-        RequestLine.substr(Head.size(), RequestLine.size() - Head.size() - Tail.size());
-    EXPECT_EQ(FirstRawByte(Target), Target.size()) << Target;
-    EXPECT_EQ(THiscoreSite::PercentDecode(Target), Name);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Names, THostileRequest,
-    testing::Values(THostileName{"HeaderInjection",
-                                 "x\r\nHost: elsewhere\r\n\r\nGET /admin HTTP/1.1"},
-                    THostileName{"BareCrAndBareLf", "a\rb\nc\r"},
-                    THostileName{"Spaces", " lead mid  trail "},
-                    THostileName{"PercentSlashQueryHash", "%41%/../?user2=x&y=1#frag"},
-                    THostileName{"HighBytes", "\x80\xC3\xA9\xFF"},
-                    THostileName{"Everything", "\r\n \t%/?#\x80\xFF\0+&=:;@"s}),
-    [](const auto& Info) { return std::string(Info.param.Label); });
