@@ -11,11 +11,6 @@
 
 namespace {
 
-// Every table case of this file prints as its name.
-template <class TCase> void PrintTo(const TCase& Case, std::ostream* Out) {
-    *Out << Case.Name;
-}
-
 // The cells of the results grid as the window sets them up: three columns,
 // one row. Every question to OnSelectCell and every move is logged.
 class TGridCellsTest : public testing::Test {
@@ -147,6 +142,10 @@ struct TCellIndexCase {
     bool Stored;
 };
 
+void PrintTo(const TCellIndexCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
 const TCellIndexCase CellIndexCases[] = {
     {"LastColumn", TGridCells::MaxColCount - 1, 0, true},
     {"ColumnAtTheBound", TGridCells::MaxColCount, 0, false},
@@ -188,6 +187,10 @@ struct TCountCase {
     int ColCount;
     int RowCount;
 };
+
+void PrintTo(const TCountCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
 
 const TCountCase CountCases[] = {
     {"Zero", 0, TGridCells::MinColCount, TGridCells::MinRowCount},
@@ -234,6 +237,10 @@ struct TSelectCase {
     int RowAfter;
 };
 
+void PrintTo(const TSelectCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
 const TSelectCase SelectCases[] = {
     {"Allowed", 2, 3, true, {"select 2 3", "moved 2 3"}, 2, 3},
     {"Refused", 2, 3, false, {"select 2 3"}, 0, 0},
@@ -266,6 +273,10 @@ struct TMoveCase {
     bool Moved;
     std::vector<std::string> Log;
 };
+
+void PrintTo(const TMoveCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
 
 const TMoveCase MoveCases[] = {
     {"Inside", 1, 2, true, true, {"select 1 2", "moved 1 2"}},
@@ -300,6 +311,10 @@ struct TCutCase {
     int ColAfter;
     int RowAfter;
 };
+
+void PrintTo(const TCutCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
 
 const TCutCase CutCases[] = {
     {"RowsBelowTheCurrentCell", false, 1, {"select 2 0", "moved 2 0"}, 2, 0},
