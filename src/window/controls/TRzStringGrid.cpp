@@ -337,7 +337,7 @@ void TRzStringGrid::NotifyAccessibleCurrentCell() {
     if (!QAccessible::isActive() || !hasFocus())
         return;
     const int Index = AccessibleChildIndex(Col(), Row());
-    if (Index < 0)
+    if (!HasAccessibleChild(Index))
         return;
     QAccessibleEvent Event(this, QAccessible::Focus);
     Event.setChild(Index);
@@ -352,11 +352,20 @@ std::vector<std::unique_ptr<QAccessibleEvent>> TRzStringGrid::NewContentsEvents(
     std::vector<std::unique_ptr<QAccessibleEvent>> Events;
     Events.push_back(std::make_unique<QAccessibleTableModelChangeEvent>(
         this, QAccessibleTableModelChangeEvent::ModelReset));
-    const int FirstRow = RowCount() > TitleRows() ? TitleRows() : 0;
-    auto Created = std::make_unique<QAccessibleEvent>(this, QAccessible::ObjectCreated);
-    Created->setChild(AccessibleChildIndex(0, FirstRow));
-    Events.push_back(std::move(Created));
+    const int First = AccessibleChildIndex(0, RowCount() > TitleRows() ? TitleRows() : 0);
+    if (HasAccessibleChild(First)) {
+        auto Created = std::make_unique<QAccessibleEvent>(this, QAccessible::ObjectCreated);
+        Created->setChild(First);
+        Events.push_back(std::move(Created));
+    }
     return Events;
+}
+
+// Without the grid's own table interface (its factory not installed) a screen
+// reader sees no cells, and an event naming one would name the grid instead.
+bool TRzStringGrid::HasAccessibleChild(int Index) {
+    QAccessibleInterface* Table = QAccessible::queryAccessibleInterface(this);
+    return Index >= 0 && Table != nullptr && Table->child(Index) != nullptr;
 }
 
 void TRzStringGrid::AnnounceNewContents() {

@@ -170,6 +170,7 @@ private:
     // Tell a listening screen reader that the table or its current cell changed.
     void NotifyAccessibleModelChange();
     void NotifyAccessibleCurrentCell();
+    bool HasAccessibleChild(int Index);
     // Repaints and tells screen readers after a text was stored in ARow.
     void CellStored(int ARow);
     void CheckColIndex(int ACol) const;
