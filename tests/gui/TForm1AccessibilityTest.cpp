@@ -1,5 +1,4 @@
 #include "GuiTestSupport.h"
-#include "window/controls/TRzStringGridAccessible.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -316,7 +315,7 @@ TEST_P(TForm1AccessibleAnnouncement, ResetsTheTableAndAddsItsFirstCell) {
         LookupWithReply(*Form, HiscorePage(NumberedRows(Case.Rows)));
     else
         LookupRefused(*Form);
-    const auto Events = TRzStringGridAccessible::NewContentsEvents(*Form->gridHiscores);
+    const auto Events = Form->gridHiscores->NewContentsEvents();
     ASSERT_EQ(Events.size(), 2u);
     ASSERT_EQ(Events[0]->type(), QAccessible::TableModelChanged);
     EXPECT_EQ(static_cast<QAccessibleTableModelChangeEvent&>(*Events[0]).modelChangeType(),

@@ -1,5 +1,3 @@
-#include "window/controls/TRzStringGridAccessible.h"
-
 #include "window/controls/TRzStringGrid.h"
 
 #include <QAccessible>
@@ -73,7 +71,7 @@ class TGridFocusEventTest : public testing::TestWithParam<TCurrentCellCase> {
 protected:
     TGridFocusEventTest() : Grid(new TRzStringGrid(&Window)) {
         if (GetParam().TitleRow)
-            TRzStringGridAccessible::SetTitleRow(*Grid);
+            Grid->SetTitleRow(true);
         Window.resize(300, 140);
         Grid->setGeometry(0, 0, 280, 120);
         Grid->SetColCount(Cols);

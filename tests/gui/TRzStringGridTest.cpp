@@ -127,69 +127,6 @@ QRect CellAreaOf(const QImage& Image) {
 
 using TGridModelTest = TGridTest;
 
-TEST_F(TGridModelTest, LoweringRowCountKeepsTextsThatRaisingShowsAgain) {
-    FillRows(24);
-    Grid->SetRowCount(1);
-    EXPECT_EQ(Grid->RowCount(), 1);
-    EXPECT_EQ(Grid->Cells(2, 23), "W23");
-    Grid->SetRowCount(11);
-    EXPECT_EQ(Grid->Cells(0, 10), "W10");
-    EXPECT_EQ(Grid->Cells(1, 20), "W20");
-}
-
-TEST_F(TGridModelTest, UnwrittenCellsReadEmptyAnywhere) {
-    Grid->SetCells(1, 3, "Level");
-    const std::vector<std::pair<int, int>> Unwritten = {{0, 0},   {1, 2}, {1, 4},  {2, 3},
-                                                        {0, 100}, {7, 0}, {-1, 0}, {0, -1}};
-    for (const auto& [ACol, ARow] : Unwritten) {
-        SCOPED_TRACE(testing::Message() << "cell " << ACol << "," << ARow);
-        EXPECT_EQ(Grid->Cells(ACol, ARow), QString());
-    }
-    EXPECT_EQ(Grid->Cells(1, 3), "Level");
-}
-
-TEST_F(TGridModelTest, RewritingACellReplacesItsText) {
-    Grid->SetCells(0, 0, "Skill");
-    Grid->SetCells(0, 0, "Exp");
-    EXPECT_EQ(Grid->Cells(0, 0), "Exp");
-    Grid->SetCells(0, 0, "");
-    EXPECT_EQ(Grid->Cells(0, 0), "");
-}
-
-TEST_F(TGridModelTest, EightBitTextsReadBackInTheLocalCodePage) {
-    struct TCase {
-        std::string Bytes;
-        QString Read;
-    };
-    const std::string Accented = QString::fromUtf8("Pott\xc3\xa9ry").toLocal8Bit().toStdString();
-    const std::vector<TCase> Cases = {
-        {"Weaving", "Weaving"},
-        {Accented, QString::fromLocal8Bit(Accented.c_str())},
-        {"12,345\n\t ", "12,345\n\t "},
-        {std::string("a\0b", 3), QString::fromLocal8Bit(QByteArray("a\0b", 3))},
-        {"", ""},
-    };
-    for (std::size_t Index = 0; Index < Cases.size(); ++Index) {
-        SCOPED_TRACE(testing::Message() << "case " << Index);
-        const int ARow = static_cast<int>(Index) * 1'000;
-        Grid->SetCells(1, ARow, "earlier");
-        Grid->SetCellsLocal8Bit(1, ARow, Cases[Index].Bytes);
-        EXPECT_EQ(Grid->Cells(1, ARow), Cases[Index].Read);
-        EXPECT_EQ(Grid->Cells(1, ARow), Cases[Index].Read);
-        Grid->SetCellsLocal8Bit(0, ARow + 1, Cases[Index].Bytes);
-        Grid->SetCells(0, ARow + 1, "later");
-        EXPECT_EQ(Grid->Cells(0, ARow + 1), "later");
-    }
-}
-
-TEST_F(TGridModelTest, HundredThousandRowsKeepTheirTexts) {
-    constexpr int Rows = 100'000;
-    FillRows(Rows);
-    EXPECT_EQ(Grid->RowCount(), Rows);
-    EXPECT_EQ(Grid->Cells(0, 0), "W0");
-    EXPECT_EQ(Grid->Cells(2, Rows - 1), QString("W%1").arg(Rows - 1));
-}
-
 TEST_F(TGridModelTest, ColumnWidthsStartAtTheClassDefault) {
     TRzStringGrid Fresh;
     for (int ACol = 0; ACol < Fresh.ColCount(); ++ACol)
@@ -231,89 +168,20 @@ TEST_F(TGridModelTest, RowsReAddedAfterACutTakeTheDefaultHeight) {
     EXPECT_EQ(Grid->RowHeights(3), RowHeight);
 }
 
-TEST_F(TGridModelTest, WritesOutsideTheGridThrow) {
-    EXPECT_THROW(Grid->SetCells(-1, 0, "x"), std::out_of_range);
-    EXPECT_THROW(Grid->SetCells(0, -1, "x"), std::out_of_range);
-    EXPECT_THROW(Grid->SetCells(0, TRzStringGrid::MaxRowCount, "x"), std::out_of_range);
+TEST_F(TGridModelTest, SizesOutsideTheGridThrow) {
     EXPECT_THROW(Grid->SetColWidths(3, 10), std::out_of_range);
     EXPECT_THROW(Grid->SetColWidths(-1, 10), std::out_of_range);
     EXPECT_THROW(Grid->SetRowHeights(1, 10), std::out_of_range);
 }
 
-// Both axes of the text store are bounded alike: a cell beyond the bound of
-// either throws and stores nothing; the last column can be written.
-struct TCellIndexCase {
-    const char* Name;
-    int Col;
-    int Row;
-    bool Stored;
-};
-
-const TCellIndexCase CellIndexCases[] = {
-    {"LastColumn", TRzStringGrid::MaxColCount - 1, 0, true},
-    {"ColumnAtTheBound", TRzStringGrid::MaxColCount, 0, false},
-    {"RowAtTheBound", 0, TRzStringGrid::MaxRowCount, false},
-    {"ColumnTwoBillion", 2'000'000'000, 0, false},
-    {"RowTwoBillion", 0, 2'000'000'000, false},
-    {"LargestColumn", std::numeric_limits<int>::max(), 0, false},
-    {"LargestRow", 0, std::numeric_limits<int>::max(), false},
-    {"NegativeColumn", -1, 0, false},
-    {"NegativeRow", 0, -1, false},
-};
-
-class TGridCellIndexTest : public TGridTest, public testing::WithParamInterface<TCellIndexCase> {};
-
-TEST_P(TGridCellIndexTest, WritesUpToTheBoundOfEitherAxisAndThrowsBeyond) {
-    const TCellIndexCase& Case = GetParam();
-    const QString Text = QStringLiteral("Tanning");
-    if (Case.Stored) {
-        EXPECT_NO_THROW(Grid->SetCells(Case.Col, Case.Row, Text));
-    } else {
-        EXPECT_THROW(Grid->SetCells(Case.Col, Case.Row, Text), std::out_of_range);
-    }
-    EXPECT_EQ(Grid->Cells(Case.Col, Case.Row), Case.Stored ? Text : QString());
-    if (!Case.Stored) {
-        EXPECT_THROW(Grid->SetCellsLocal8Bit(Case.Col, Case.Row, "Tanning"), std::out_of_range);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(Cells, TGridCellIndexTest, testing::ValuesIn(CellIndexCases),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
-
-// Counts are held between one and the bound of their axis.
-struct TCountCase {
-    const char* Name;
-    int Value;
-    int ColCount;
-    int RowCount;
-};
-
-const TCountCase CountCases[] = {
-    {"Zero", 0, TRzStringGrid::MinColCount, TRzStringGrid::MinRowCount},
-    {"Ordinary", 7, 7, 7},
-    {"BeyondTheColumns", TRzStringGrid::MaxColCount + 1, TRzStringGrid::MaxColCount,
-     TRzStringGrid::MaxColCount + 1},
-    {"Largest", std::numeric_limits<int>::max(), TRzStringGrid::MaxColCount,
-     TRzStringGrid::MaxRowCount},
-};
-
-class TGridCountTest : public TGridTest, public testing::WithParamInterface<TCountCase> {};
-
-TEST_P(TGridCountTest, CountsStayWithinTheirBounds) {
-    const TCountCase& Case = GetParam();
-    Grid->SetColCount(Case.Value);
-    Grid->SetRowCount(Case.Value);
-    EXPECT_EQ(Grid->ColCount(), Case.ColCount);
-    EXPECT_EQ(Grid->RowCount(), Case.RowCount);
-    EXPECT_EQ(Grid->ColWidths(Case.ColCount - 1), FormColWidth);
-}
-
-INSTANTIATE_TEST_SUITE_P(Counts, TGridCountTest, testing::ValuesIn(CountCases),
-                         [](const auto& Info) { return std::string(Info.param.Name); });
-
-TEST_F(TGridModelTest, RowCountNeverDropsBelowOne) {
-    Grid->SetRowCount(0);
-    EXPECT_EQ(Grid->RowCount(), 1);
+// The widths follow the column count, up to its bound.
+TEST_F(TGridModelTest, EveryColumnUpToTheBoundHasAWidth) {
+    Grid->SetColCount(std::numeric_limits<int>::max());
+    ASSERT_EQ(Grid->ColCount(), TGridCells::MaxColCount);
+    EXPECT_EQ(Grid->ColWidths(TGridCells::MaxColCount - 1), FormColWidth);
+    Grid->SetColCount(2);
+    Grid->SetColCount(7);
+    EXPECT_EQ(Grid->ColWidths(6), FormColWidth);
 }
 
 TEST_F(TGridModelTest, FocusColorFollowsColorUntilSetItself) {
@@ -712,27 +580,6 @@ TEST_F(TGridSelectionTest, TabLeavesTheGridForTheNextControl) {
     EXPECT_TRUE(Log.empty());
 }
 
-TEST_F(TGridSelectionTest, CuttingRowsBelowTheCurrentCellSelectsRowZero) {
-    Grid->SetRowCount(10);
-    QTest::mouseClick(Grid, Qt::LeftButton, {}, InsideCell(2, 5));
-    Edit->setFocus();
-    Log.clear();
-    AllowSelection = false;
-    Grid->SetRowCount(1);
-    EXPECT_EQ(Log, std::vector<std::string>{"select 2 0"});
-    EXPECT_EQ(Grid->Col(), 2);
-    EXPECT_EQ(Grid->Row(), 0);
-}
-
-TEST_F(TGridSelectionTest, CuttingRowsAboveTheCurrentCellSelectsNothing) {
-    QTest::mouseClick(Grid, Qt::LeftButton, {}, Grid->CellRect(1, 2).center());
-    Log.clear();
-    Grid->SetRowCount(3);
-    Grid->SetRowCount(5);
-    EXPECT_TRUE(Log.empty());
-    EXPECT_EQ(Grid->Row(), 2);
-}
-
 // ---- Scrolling
 
 constexpr int ScrollRows = 40;
@@ -874,24 +721,6 @@ TEST_F(TGridPaintTest, WithoutDefaultDrawingTheTextIsLeftOutButFillAndFocusStay)
     EXPECT_EQ(CountPixels(Image, Grid->CellRect(0, 0), TextColor), 0);
     Grid->SetDefaultDrawing(true);
     EXPECT_GT(CountPixels(Grab(), Grid->CellRect(1, 0), TextColor), 0);
-}
-
-// ---- Forgetting hidden texts
-
-TEST_F(TGridModelTest, ForgettingDropsOnlyHiddenRowsFromTheGivenOne) {
-    FillRows(40);
-    Grid->SetRowCount(10);
-    EXPECT_THROW(Grid->ForgetTextsFrom(9), std::out_of_range);
-    EXPECT_EQ(Grid->Cells(0, 39), QStringLiteral("W39"));
-    Grid->ForgetTextsFrom(24);
-    for (int ACol = 0; ACol < 3; ++ACol) {
-        EXPECT_EQ(Grid->Cells(ACol, 23), QStringLiteral("W23"));
-        EXPECT_EQ(Grid->Cells(ACol, 24), QString());
-        EXPECT_EQ(Grid->Cells(ACol, 39), QString());
-    }
-    Grid->SetRowCount(40);
-    Grid->SetCells(2, 30, "again");
-    EXPECT_EQ(Grid->Cells(2, 30), QStringLiteral("again"));
 }
 
 } // namespace

@@ -10,6 +10,7 @@ class TForm1Accessible : public QAccessibleWidget {
 public:
     explicit TForm1Accessible(TForm1* Form);
 
-    // Registers the factory that gives the main window this interface.
+    // Registers the factory that gives the main window this interface; the
+    // start-up does, once.
     static void Install();
 };

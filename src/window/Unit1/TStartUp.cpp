@@ -1,6 +1,8 @@
 #include "TStartUp.h"
 
 #include "TCommandLine.h"
+#include "TForm1Accessible.h"
+#include "window/controls/TAccessibleControls.h"
 #include "window/controls/TApplication.h"
 
 #include <QIcon>
@@ -31,4 +33,6 @@ void TStartUp::SetUpApplication() {
     TApplication::SetTitle(QString::fromLatin1(Title));
     TApplication::setDesktopFileName(QString::fromLatin1(DesktopFileName));
     TApplication::setWindowIcon(QIcon(QString::fromLatin1(IconResource)));
+    TAccessibleControls::Install();
+    TForm1Accessible::Install();
 }

@@ -21,6 +21,7 @@ public:
                     const std::function<void(TForm1&)>& BeforeShow = nullptr);
 
     // Gives the running application object its title (the caption of every
-    // message box), its icon and its desktop file name.
+    // message box), its icon and its desktop file name, and the window and its
+    // controls their screen-reader interfaces.
     static void SetUpApplication();
 };

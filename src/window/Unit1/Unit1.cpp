@@ -1,9 +1,7 @@
 #include "Unit1.h"
 
-#include "TForm1Accessible.h"
 #include "window/controls/TApplication.h"
 #include "window/controls/TBusyPointer.h"
-#include "window/controls/TRzStringGridAccessible.h"
 #include "window/controls/TWindowMove.h"
 
 #include <QEvent>
@@ -90,7 +88,6 @@ void StartMove(QWidget& Sender, int X, int Y) {
 TForm1::TForm1(QWidget* Parent) : TForm1(THiscoresEndpoint::Production(), Parent) {}
 
 TForm1::TForm1(THiscoresEndpoint Endpoint, QWidget* Parent) : QWidget(Parent, Qt::Window) {
-    TForm1Accessible::Install();
     setWindowFlag(Qt::FramelessWindowHint);
     setObjectName(QStringLiteral("Form1"));
     // Without a title bar the caption shows only where the desktop names the
@@ -174,7 +171,7 @@ void TForm1::CreateGrid() {
     gridHiscores->setGeometry(8, 32, 209, 425);
     gridHiscores->setAccessibleName(QStringLiteral("Hiscores"));
     // Row 0 holds "Skill", "Level" and "Exp" once a lookup succeeded.
-    TRzStringGridAccessible::SetTitleRow(*gridHiscores);
+    gridHiscores->SetTitleRow(true);
     gridHiscores->SetColor(QColor(BackgroundColor));
     gridHiscores->SetFixedColor(QColor(BackgroundColor));
     gridHiscores->SetColCount(GridColCount);
@@ -315,7 +312,7 @@ void TForm1::btnLookupClick(QObject&) {
     });
     // However the command ended, it changed the table: a screen reader hears
     // that new results (or none) are there.
-    TRzStringGridAccessible::AnnounceNewContents(*gridHiscores);
+    gridHiscores->AnnounceNewContents();
 }
 
 void TForm1::gridHiscoresDrawCell(TRzStringGrid& Sender, int ACol, int ARow, const QRect& Rect,

@@ -1,7 +1,5 @@
 #include "TRzStringGrid.h"
 
-#include "TRzStringGridAccessible.h"
-
 #include <QAccessible>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -13,6 +11,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <optional>
 #include <stdexcept>
@@ -61,46 +60,41 @@ QPolygon DottedOutline(const QRect& Rect) {
 } // namespace
 
 TRzStringGrid::TRzStringGrid(QWidget* Parent)
-    : QWidget(Parent), FColWidths(FColCount, FDefaultColWidth), FCanvas(font()) {
+    : QWidget(Parent), FColWidths(FCells.ColCount(), FDefaultColWidth), FCanvas(font()) {
     setFocusPolicy(Qt::StrongFocus);
     // Every pixel is painted by paintEvent.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    TRzStringGridAccessible::Install();
+    FCells.OnSelectCell = [this](int ACol, int ARow, bool& CanSelect) {
+        if (OnSelectCell)
+            OnSelectCell(*this, ACol, ARow, CanSelect);
+    };
+    FCells.OnCurrentCellMoved = [this] { CurrentCellMoved(); };
 }
 
 int TRzStringGrid::ColCount() const {
-    return FColCount;
+    return FCells.ColCount();
 }
 
 void TRzStringGrid::SetColCount(int Value) {
-    FColCount = std::clamp(Value, MinColCount, MaxColCount);
-    FColWidths.resize(FColCount, FDefaultColWidth);
-    if (FCol >= FColCount) {
-        AskSelectCell(0, FRow);
-        MoveCurrentCell(0, FRow);
-    }
+    FCells.SetColCount(Value);
+    FColWidths.resize(FCells.ColCount(), FDefaultColWidth);
     NotifyAccessibleModelChange();
     update();
 }
 
 int TRzStringGrid::RowCount() const {
-    return FRowCount;
+    return FCells.RowCount();
 }
 
 void TRzStringGrid::SetRowCount(int Value) {
-    const int OldCount = FRowCount;
-    FRowCount = std::clamp(Value, MinRowCount, MaxRowCount);
+    const int OldCount = RowCount();
+    FCells.SetRowCount(Value);
     ForgetHiddenRowHeights();
-    // The current row is gone: whatever the handler answers, row 0 takes its place.
-    if (FRow >= FRowCount) {
-        AskSelectCell(FCol, 0);
-        MoveCurrentCell(FCol, 0);
-    }
     // Fewer rows may leave the view scrolled past the last one.
-    if (FRowCount < OldCount)
+    if (RowCount() < OldCount)
         FTopRow = std::min(FTopRow, MaxTopRow());
     NotifyAccessibleModelChange();
-    if (RowCanShow(std::min(OldCount, FRowCount)))
+    if (RowCanShow(std::min(OldCount, RowCount())))
         update();
 }
 
@@ -109,46 +103,37 @@ int TRzStringGrid::TopRow() const {
 }
 
 QString TRzStringGrid::Cells(int ACol, int ARow) const {
-    if (ACol < 0 || ARow < 0 || ACol >= static_cast<int>(FCells.size()))
-        return {};
-    const std::vector<TCellText>& Column = FCells[ACol];
-    return ARow < static_cast<int>(Column.size()) ? Column[ARow].Text() : QString();
+    return FCells.Cells(ACol, ARow);
 }
 
 void TRzStringGrid::SetCells(int ACol, int ARow, const QString& Text) {
-    StoreCell(ACol, ARow, TCellText(Text));
+    if (FCells.SetCells(ACol, ARow, Text))
+        CellStored(ARow);
 }
 
 void TRzStringGrid::SetCellsLocal8Bit(int ACol, int ARow, std::string_view Local8Bit) {
-    StoreCell(ACol, ARow, TCellText(Local8Bit));
+    if (FCells.SetCellsLocal8Bit(ACol, ARow, Local8Bit))
+        CellStored(ARow);
 }
 
-void TRzStringGrid::StoreCell(int ACol, int ARow, TCellText Text) {
-    if (ACol < 0 || ARow < 0 || ACol >= MaxColCount || ARow >= MaxRowCount)
-        throw std::out_of_range("Grid index out of range");
-    if (ACol >= static_cast<int>(FCells.size()))
-        FCells.resize(ACol + 1);
-    std::vector<TCellText>& Column = FCells[ACol];
-    if (ARow >= static_cast<int>(Column.size())) {
-        if (Text.IsEmpty())
-            return;
-        Column.resize(ARow + 1);
-    }
-    Column[ARow] = std::move(Text);
+void TRzStringGrid::CellStored(int ARow) {
     NotifyAccessibleModelChange();
     // Filling thousands of rows below the view repaints nothing.
-    if (ARow < FRowCount && RowCanShow(ARow))
+    if (ARow < RowCount() && RowCanShow(ARow))
         update();
 }
 
 void TRzStringGrid::ForgetTextsFrom(int ARow) {
-    if (ARow < FRowCount)
-        throw std::out_of_range("Only hidden rows can be forgotten");
-    for (std::vector<TCellText>& Column : FCells)
-        if (static_cast<int>(Column.size()) > ARow) {
-            Column.resize(static_cast<std::size_t>(ARow));
-            Column.shrink_to_fit();
-        }
+    FCells.ForgetTextsFrom(ARow);
+}
+
+int TRzStringGrid::TitleRows() const {
+    return FTitleRow ? 1 : 0;
+}
+
+void TRzStringGrid::SetTitleRow(bool Value) {
+    FTitleRow = Value;
+    NotifyAccessibleModelChange();
 }
 
 bool TRzStringGrid::DefaultDrawing() const {
@@ -175,7 +160,7 @@ int TRzStringGrid::DefaultRowHeight() const {
 }
 
 int TRzStringGrid::ColWidths(int ACol) const {
-    return ACol >= 0 && ACol < FColCount ? FColWidths[ACol] : FDefaultColWidth;
+    return ACol >= 0 && ACol < ColCount() ? FColWidths[ACol] : FDefaultColWidth;
 }
 
 void TRzStringGrid::SetColWidths(int ACol, int Width) {
@@ -240,11 +225,11 @@ void TRzStringGrid::SetFontColor(const QColor& Value) {
 }
 
 int TRzStringGrid::Col() const {
-    return FCol;
+    return FCells.Col();
 }
 
 int TRzStringGrid::Row() const {
-    return FRow;
+    return FCells.Row();
 }
 
 TCanvas& TRzStringGrid::Canvas() {
@@ -267,30 +252,19 @@ QRect TRzStringGrid::CellRect(int ACol, int ARow) const {
     return {ColLeft(ACol), RowTop(ARow), ColWidths(ACol), RowHeights(ARow)};
 }
 
-bool TRzStringGrid::SelectCell(int ACol, int ARow) {
-    if (!AskSelectCell(ACol, ARow))
-        return false;
-    MoveCurrentCell(ACol, ARow);
-    return true;
+int TRzStringGrid::AccessibleChildIndex(int ACol, int ARow) const {
+    const qint64 Index = qint64(ARow) * ColCount() + ACol;
+    return Index < std::numeric_limits<int>::max() ? static_cast<int>(Index) : -1;
 }
 
-bool TRzStringGrid::AskSelectCell(int ACol, int ARow) {
-    bool CanSelect = true;
-    if (OnSelectCell)
-        OnSelectCell(*this, ACol, ARow, CanSelect);
-    return CanSelect;
-}
-
-void TRzStringGrid::MoveCurrentCell(int ACol, int ARow) {
-    FCol = ACol;
-    FRow = ARow;
-    ScrollIntoView(ARow);
+void TRzStringGrid::CurrentCellMoved() {
+    ScrollIntoView(Row());
     NotifyAccessibleCurrentCell();
     update();
 }
 
 std::optional<QPoint> TRzStringGrid::KeyTarget(const QKeyEvent& Event) const {
-    const QPoint Current(FCol, FRow);
+    const QPoint Current(Col(), Row());
     const bool Ctrl = Event.modifiers().testFlag(Qt::ControlModifier);
     switch (Event.key()) {
     case Qt::Key_PageDown:
@@ -298,9 +272,9 @@ std::optional<QPoint> TRzStringGrid::KeyTarget(const QKeyEvent& Event) const {
     case Qt::Key_PageUp:
         return Current - QPoint(0, PageRows());
     case Qt::Key_Home:
-        return QPoint(0, Ctrl ? 0 : FRow);
+        return QPoint(0, Ctrl ? 0 : Row());
     case Qt::Key_End:
-        return QPoint(FColCount - 1, Ctrl ? FRowCount - 1 : FRow);
+        return QPoint(ColCount() - 1, Ctrl ? RowCount() - 1 : Row());
     default:
         break;
     }
@@ -308,12 +282,6 @@ std::optional<QPoint> TRzStringGrid::KeyTarget(const QKeyEvent& Event) const {
     if (Step.isNull())
         return std::nullopt;
     return Current + Step;
-}
-
-bool TRzStringGrid::MoveTo(QPoint Cell) {
-    const int ACol = std::clamp(Cell.x(), 0, FColCount - 1);
-    const int ARow = std::clamp(Cell.y(), 0, FRowCount - 1);
-    return (ACol != FCol || ARow != FRow) && SelectCell(ACol, ARow);
 }
 
 void TRzStringGrid::ScrollIntoView(int ARow) {
@@ -334,14 +302,14 @@ int TRzStringGrid::FirstRowFittingUpTo(int ARow) const {
 }
 
 int TRzStringGrid::MaxTopRow() const {
-    return FirstRowFittingUpTo(FRowCount - 1);
+    return FirstRowFittingUpTo(RowCount() - 1);
 }
 
 int TRzStringGrid::PageRows() const {
     const int Bottom = CellArea().bottom() + 1;
     int Rows = 0;
     for (int Top = CellArea().top(), ARow = FTopRow;
-         ARow < FRowCount && Top + RowHeights(ARow) <= Bottom; Top += RowHeights(ARow++))
+         ARow < RowCount() && Top + RowHeights(ARow) <= Bottom; Top += RowHeights(ARow++))
         ++Rows;
     return std::max(1, Rows);
 }
@@ -363,30 +331,60 @@ void TRzStringGrid::NotifyAccessibleModelChange() {
     });
 }
 
+// As a table view does: the focus event names the grid and, as its child, the
+// current cell.
 void TRzStringGrid::NotifyAccessibleCurrentCell() {
     if (!QAccessible::isActive() || !hasFocus())
         return;
-    const auto* Table =
-        dynamic_cast<TRzStringGridAccessible*>(QAccessible::queryAccessibleInterface(this));
-    QAccessibleInterface* Cell = Table != nullptr ? Table->GridCell(FRow, FCol) : nullptr;
-    if (Cell == nullptr)
+    const int Index = AccessibleChildIndex(Col(), Row());
+    if (!HasAccessibleChild(Index))
         return;
-    QAccessibleEvent Event(Cell, QAccessible::Focus);
+    QAccessibleEvent Event(this, QAccessible::Focus);
+    Event.setChild(Index);
     QAccessible::updateAccessibility(&Event);
 }
 
+// The model reset says it all, but some accessibility bridges pass it on to
+// no one; every bridge passes on a new child, so the first cell of the new
+// contents follows as one: the first cell below the title row, or the first
+// title where no row is left.
+std::vector<std::unique_ptr<QAccessibleEvent>> TRzStringGrid::NewContentsEvents() {
+    std::vector<std::unique_ptr<QAccessibleEvent>> Events;
+    Events.push_back(std::make_unique<QAccessibleTableModelChangeEvent>(
+        this, QAccessibleTableModelChangeEvent::ModelReset));
+    const int First = AccessibleChildIndex(0, RowCount() > TitleRows() ? TitleRows() : 0);
+    if (HasAccessibleChild(First)) {
+        auto Created = std::make_unique<QAccessibleEvent>(this, QAccessible::ObjectCreated);
+        Created->setChild(First);
+        Events.push_back(std::move(Created));
+    }
+    return Events;
+}
+
+// Without the grid's own table interface (its factory not installed) a screen
+// reader sees no cells, and an event naming one would name the grid instead.
+bool TRzStringGrid::HasAccessibleChild(int Index) {
+    QAccessibleInterface* Table = QAccessible::queryAccessibleInterface(this);
+    return Index >= 0 && Table != nullptr && Table->child(Index) != nullptr;
+}
+
+void TRzStringGrid::AnnounceNewContents() {
+    for (const auto& Event : NewContentsEvents())
+        QAccessible::updateAccessibility(Event.get());
+}
+
 void TRzStringGrid::CheckColIndex(int ACol) const {
-    if (ACol < 0 || ACol >= FColCount)
+    if (ACol < 0 || ACol >= ColCount())
         throw std::out_of_range("Grid column index out of range");
 }
 
 void TRzStringGrid::CheckRowIndex(int ARow) const {
-    if (ARow < 0 || ARow >= FRowCount)
+    if (ARow < 0 || ARow >= RowCount())
         throw std::out_of_range("Grid row index out of range");
 }
 
 void TRzStringGrid::ForgetHiddenRowHeights() {
-    FRowHeights.erase(FRowHeights.lower_bound(FRowCount), FRowHeights.end());
+    FRowHeights.erase(FRowHeights.lower_bound(RowCount()), FRowHeights.end());
 }
 
 QRect TRzStringGrid::CellArea() const {
@@ -394,7 +392,7 @@ QRect TRzStringGrid::CellArea() const {
 }
 
 int TRzStringGrid::ColLeft(int ACol) const {
-    const int Count = std::clamp(ACol, 0, FColCount);
+    const int Count = std::clamp(ACol, 0, ColCount());
     const int Known = std::accumulate(FColWidths.begin(), FColWidths.begin() + Count, 0);
     return BorderWidth + Known + (ACol - Count) * FDefaultColWidth;
 }
@@ -412,7 +410,7 @@ int TRzStringGrid::RowTop(int ARow) const {
 
 int TRzStringGrid::ColAt(int X) const {
     int Left = BorderWidth;
-    for (int ACol = 0; ACol < FColCount; ++ACol) {
+    for (int ACol = 0; ACol < ColCount(); ++ACol) {
         Left += FColWidths[ACol];
         if (X < Left)
             return ACol;
@@ -422,16 +420,12 @@ int TRzStringGrid::ColAt(int X) const {
 
 int TRzStringGrid::RowAt(int Y) const {
     int Top = BorderWidth;
-    for (int ARow = FTopRow; ARow < FRowCount && Top <= Y; ++ARow) {
+    for (int ARow = FTopRow; ARow < RowCount() && Top <= Y; ++ARow) {
         Top += RowHeights(ARow);
         if (Y < Top)
             return ARow;
     }
     return -1;
-}
-
-bool TRzStringGrid::IsCurrentCell(int ACol, int ARow) const {
-    return ACol == FCol && ARow == FRow;
 }
 
 QColor TRzStringGrid::BackgroundColor() const {
@@ -446,7 +440,7 @@ void TRzStringGrid::paintEvent(QPaintEvent*) {
     FCanvas.BeginPaint(Painter);
     const int CellsBottom = PaintRows(Painter, Area);
     FCanvas.EndPaint();
-    PaintBackground(Painter, Area, ColLeft(FColCount), CellsBottom);
+    PaintBackground(Painter, Area, ColLeft(ColCount()), CellsBottom);
 }
 
 void TRzStringGrid::PaintBorder(QPainter& Painter) {
@@ -464,7 +458,7 @@ void TRzStringGrid::PaintBorder(QPainter& Painter) {
 
 int TRzStringGrid::PaintRows(QPainter& Painter, const QRect& CellArea) {
     int Top = CellArea.top();
-    for (int ARow = FTopRow; ARow < FRowCount && Top <= CellArea.bottom(); ++ARow) {
+    for (int ARow = FTopRow; ARow < RowCount() && Top <= CellArea.bottom(); ++ARow) {
         PaintRow(Painter, ARow, Top, CellArea);
         Top += RowHeights(ARow);
     }
@@ -474,7 +468,7 @@ int TRzStringGrid::PaintRows(QPainter& Painter, const QRect& CellArea) {
 void TRzStringGrid::PaintRow(QPainter& Painter, int ARow, int Top, const QRect& CellArea) {
     const int Height = RowHeights(ARow);
     int Left = CellArea.left();
-    for (int ACol = 0; ACol < FColCount && Left <= CellArea.right(); ++ACol) {
+    for (int ACol = 0; ACol < ColCount() && Left <= CellArea.right(); ++ACol) {
         const QRect Rect(Left, Top, FColWidths[ACol], Height);
         if (!Rect.isEmpty())
             PaintCell(Painter, ACol, ARow, Rect);
@@ -483,7 +477,7 @@ void TRzStringGrid::PaintRow(QPainter& Painter, int ARow, int Top, const QRect& 
 }
 
 void TRzStringGrid::PaintCell(QPainter& Painter, int ACol, int ARow, const QRect& Rect) {
-    const bool Current = IsCurrentCell(ACol, ARow);
+    const bool Current = FCells.IsCurrentCell(ACol, ARow);
     const bool Focused = Current && hasFocus();
     FillCell(Current && !Focused, Rect);
     if (FDefaultDrawing)
@@ -539,7 +533,7 @@ void TRzStringGrid::mousePressEvent(QMouseEvent* Event) {
     if (Event->button() == Qt::LeftButton) {
         const auto [ACol, ARow] = MouseCoord(Pos.x(), Pos.y());
         if (ACol >= 0)
-            SelectCell(ACol, ARow);
+            FCells.SelectCell(ACol, ARow);
     }
     if (OnMouseDown)
         OnMouseDown(*this, Event->button(), Event->modifiers(), Pos.x(), Pos.y());
@@ -552,13 +546,13 @@ void TRzStringGrid::keyPressEvent(QKeyEvent* Event) {
         return;
     }
     const int TopBefore = FTopRow;
-    const int RowBefore = FRow;
-    if (!MoveTo(*Target))
+    const int RowBefore = Row();
+    if (!FCells.MoveTo(Target->x(), Target->y()))
         return;
     // A page key turns the view by as many rows as the current cell moved.
     if (Event->key() == Qt::Key_PageDown || Event->key() == Qt::Key_PageUp) {
-        FTopRow = std::clamp(TopBefore + FRow - RowBefore, 0, MaxTopRow());
-        ScrollIntoView(FRow);
+        FTopRow = std::clamp(TopBefore + Row() - RowBefore, 0, MaxTopRow());
+        ScrollIntoView(Row());
         update();
     }
 }
@@ -577,7 +571,7 @@ void TRzStringGrid::wheelEvent(QWheelEvent* Event) {
     FWheelRemainder -= Steps * WheelStep;
     // Turning the wheel away from the user (a positive turn) goes up.
     for (int Step = 0; Step < std::abs(Steps); ++Step)
-        MoveTo({FCol, FRow + (Steps > 0 ? -1 : 1)});
+        FCells.MoveTo(Col(), Row() + (Steps > 0 ? -1 : 1));
     Event->accept();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "window/controls/TCanvas.h"
-#include "window/controls/TCellText.h"
+#include "window/controls/TGridCells.h"
 
 #include <QColor>
 #include <QPoint>
@@ -9,10 +9,13 @@
 #include <QWidget>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+class QAccessibleEvent;
 
 // State of a cell while it is drawn.
 struct TGridDrawState {
@@ -20,10 +23,9 @@ struct TGridDrawState {
     bool Focused = false;
 };
 
-// A string grid, custom painted. Cell texts are stored per (column, row)
-// independently of RowCount: lowering RowCount hides rows but keeps their texts,
-// and a cell that was never written reads as empty. There are no fixed cells,
-// no grid lines, no scroll bars, no editing and no sizing by the user.
+// A string grid, custom painted, over its cells (TGridCells: the texts, the
+// counts and the current cell with the OnSelectCell veto). There are no fixed
+// cells, no grid lines, no scroll bars, no editing and no sizing by the user.
 //
 // The arrow keys, Page Up and Page Down (a page of rows, the view with it),
 // Home and End (first and last column; with Ctrl the first and last cell) and
@@ -44,7 +46,10 @@ struct TGridDrawState {
 // OnDrawCell (it still fills the cells and draws the focus rectangle).
 // A two-pixel sunken client edge is painted in FixedColor (top, left) and Color
 // (bottom, right), so with both equal no frame shows.
-// Screen readers see it as a table of its cells (TRzStringGridAccessible).
+// Screen readers see it as a table whose children are its cells, row by row
+// from row 0 (TRzStringGridAccessible); the grid tells them of changes by
+// events: a table reset when counts or texts change, and, while it has the
+// focus, a focus event naming the current cell whenever that moves.
 class TRzStringGrid : public QWidget {
     Q_OBJECT
 
@@ -59,21 +64,12 @@ public:
     static constexpr int BorderWidth = 2;
     static constexpr int ClassDefaultColWidth = 64;
     static constexpr int ClassDefaultRowHeight = 18;
-    static constexpr int ClassDefaultColCount = 5;
-    static constexpr int ClassDefaultRowCount = 5;
-    // The grid always has a row and a column for its current cell.
-    static constexpr int MinColCount = 1;
-    static constexpr int MinRowCount = 1;
-    // Columns and rows beyond these cannot be shown or written; they bound the
-    // text store.
-    static constexpr int MaxColCount = 1 << 16;
-    static constexpr int MaxRowCount = 1 << 24;
     // Offset of the default cell text from the cell's top-left corner.
     static constexpr int TextMargin = 2;
 
     explicit TRzStringGrid(QWidget* Parent = nullptr);
 
-    // Counts are held between their Min and Max.
+    // Counts are held between TGridCells' Min and Max.
     int ColCount() const;
     void SetColCount(int Value);
     // Cutting RowCount below the current cell's row moves the current cell to
@@ -84,18 +80,16 @@ public:
     // The first row in view.
     int TopRow() const;
 
-    // Any cell may be read, also beyond ColCount and RowCount.
+    // The cell texts, as TGridCells keeps them.
     QString Cells(int ACol, int ARow) const;
-    // Any cell may be written, also beyond ColCount and RowCount; a negative
-    // index, a column from MaxColCount on or a row from MaxRowCount on throws
-    // std::out_of_range.
     void SetCells(int ACol, int ARow, const QString& Text);
-    // The same for 8-bit text of the local code page, read back converted.
     void SetCellsLocal8Bit(int ACol, int ARow, std::string_view Local8Bit);
-    // Forgets the texts of every row from ARow on, giving their memory back:
-    // they read as empty afterwards. Only hidden rows can be forgotten: ARow
-    // below RowCount throws std::out_of_range.
     void ForgetTextsFrom(int ARow);
+
+    // Rows at the top that title the columns: 1 when row 0 holds the column
+    // titles (screen readers read it as the column headers), else 0.
+    int TitleRows() const;
+    void SetTitleRow(bool Value);
 
     bool DefaultDrawing() const;
     void SetDefaultDrawing(bool Value);
@@ -134,6 +128,15 @@ public:
     // Rectangle of a cell in widget coordinates.
     QRect CellRect(int ACol, int ARow) const;
 
+    // The index of a cell among the children a screen reader sees (the cells
+    // row by row from row 0), or -1 where it passes the range of int.
+    int AccessibleChildIndex(int ACol, int ARow) const;
+    // Tells screen readers that the rows were replaced as a whole, with the
+    // events of NewContentsEvents. Qt passes them on only while a screen reader
+    // (an accessibility bridge) is active.
+    void AnnounceNewContents();
+    std::vector<std::unique_ptr<QAccessibleEvent>> NewContentsEvents();
+
     TDrawCellEvent OnDrawCell;
     TSelectCellEvent OnSelectCell;
     TMouseEvent OnMouseDown;
@@ -149,17 +152,11 @@ protected:
     void changeEvent(QEvent* Event) override;
 
 private:
-    // Makes (ACol, ARow) the current cell if OnSelectCell allows it.
-    bool SelectCell(int ACol, int ARow);
-    // OnSelectCell's verdict, CanSelect preset to true.
-    bool AskSelectCell(int ACol, int ARow);
-    void MoveCurrentCell(int ACol, int ARow);
+    // Brings the moved current cell into view, tells screen readers, repaints.
+    void CurrentCellMoved();
     // The cell a key moves the current cell to (perhaps outside the grid), or
     // none for a key that moves nothing.
     std::optional<QPoint> KeyTarget(const QKeyEvent& Event) const;
-    // Selects the cell, brought inside the grid, unless it is the current one
-    // already; whether the current cell moved.
-    bool MoveTo(QPoint Cell);
     // Scrolls as little as shows all of ARow (its top, if it is taller than the view).
     void ScrollIntoView(int ARow);
     // The topmost row from which the rows up to ARow fit into the view.
@@ -173,7 +170,9 @@ private:
     // Tell a listening screen reader that the table or its current cell changed.
     void NotifyAccessibleModelChange();
     void NotifyAccessibleCurrentCell();
-    void StoreCell(int ACol, int ARow, TCellText Text);
+    bool HasAccessibleChild(int Index);
+    // Repaints and tells screen readers after a text was stored in ARow.
+    void CellStored(int ARow);
     void CheckColIndex(int ACol) const;
     void CheckRowIndex(int ARow) const;
     // Rows re-added after a cut take the default height again.
@@ -186,7 +185,6 @@ private:
     int RowTop(int ARow) const;
     int ColAt(int X) const;
     int RowAt(int Y) const;
-    bool IsCurrentCell(int ACol, int ARow) const;
     QColor BackgroundColor() const;
 
     // Paint helpers
@@ -200,22 +198,18 @@ private:
     void DrawFocusRect(QPainter& Painter, const QRect& Rect);
     void PaintBackground(QPainter& Painter, const QRect& CellArea, int CellsRight, int CellsBottom);
 
-    int FColCount = ClassDefaultColCount;
-    int FRowCount = ClassDefaultRowCount;
+    TGridCells FCells;
     int FDefaultColWidth = ClassDefaultColWidth;
     int FDefaultRowHeight = ClassDefaultRowHeight;
     std::vector<int> FColWidths;
     std::map<int, int> FRowHeights; // rows with a height other than the default
-    // Texts by column, then row; a column holds rows up to its last written one.
-    std::vector<std::vector<TCellText>> FCells;
     QColor FColor{Qt::white};
     QColor FFixedColor{Qt::lightGray};
     QColor FFocusColor = FColor;
     // Until set explicitly, FocusColor follows Color.
     bool FFocusColorSet = false;
-    int FCol = 0;
-    int FRow = 0;
     int FTopRow = 0;
+    bool FTitleRow = false;
     bool FDefaultDrawing = true;
     // Wheel turn not yet worth a whole step, in eighths of a degree.
     int FWheelRemainder = 0;

@@ -1,18 +1,10 @@
 #include "TRzStringGridAccessible.h"
 
-#include "TAccessibleFactory.h"
 #include "TRzStringGrid.h"
 #include "TRzStringGridCellAccessible.h"
 
 #include <algorithm>
 #include <limits>
-
-namespace {
-
-// The grid's dynamic property that marks row 0 as the column titles.
-constexpr const char* TitleRowProperty = "TRzStringGridAccessible.TitleRow";
-
-} // namespace
 
 TRzStringGridAccessible::TRzStringGridAccessible(TRzStringGrid* Grid)
     : QAccessibleWidget(Grid, QAccessible::Table) {}
@@ -22,44 +14,8 @@ TRzStringGridAccessible::~TRzStringGridAccessible() {
         QAccessible::deleteAccessibleInterface(Id);
 }
 
-void TRzStringGridAccessible::Install() {
-    TAccessibleFactory<TRzStringGrid, TRzStringGridAccessible>::Install();
-}
-
-void TRzStringGridAccessible::SetTitleRow(TRzStringGrid& Grid) {
-    Grid.setProperty(TitleRowProperty, true);
-}
-
-// The model reset says it all, but some accessibility bridges pass it on to
-// no one; every bridge passes on a new child, so the first cell of the new
-// contents follows as one: the first data cell, or the first header where no
-// row is left.
-std::vector<std::unique_ptr<QAccessibleEvent>>
-TRzStringGridAccessible::NewContentsEvents(TRzStringGrid& Grid) {
-    std::vector<std::unique_ptr<QAccessibleEvent>> Events;
-    Events.push_back(std::make_unique<QAccessibleTableModelChangeEvent>(
-        &Grid, QAccessibleTableModelChangeEvent::ModelReset));
-    auto* Table =
-        dynamic_cast<TRzStringGridAccessible*>(QAccessible::queryAccessibleInterface(&Grid));
-    QAccessibleInterface* First = nullptr;
-    if (Table != nullptr)
-        First = Table->rowCount() > 0 ? Table->cellAt(0, 0) : Table->child(0);
-    if (First != nullptr)
-        Events.push_back(std::make_unique<QAccessibleEvent>(First, QAccessible::ObjectCreated));
-    return Events;
-}
-
-void TRzStringGridAccessible::AnnounceNewContents(TRzStringGrid& Grid) {
-    for (const auto& Event : NewContentsEvents(Grid))
-        QAccessible::updateAccessibility(Event.get());
-}
-
 int TRzStringGridAccessible::TitleRows() const {
-    return Grid()->property(TitleRowProperty).toBool() ? 1 : 0;
-}
-
-QAccessibleInterface* TRzStringGridAccessible::ColumnHeaderCell(int Column) const {
-    return TitleRows() > 0 ? GridCell(0, Column) : nullptr;
+    return Grid()->TitleRows();
 }
 
 // The children are the grid's cells row by row, the header row first.
@@ -75,11 +31,11 @@ QAccessibleInterface* TRzStringGridAccessible::child(int Index) const {
 }
 
 int TRzStringGridAccessible::indexOfChild(const QAccessibleInterface* Child) const {
+    // Only this table makes cells of its grid.
     const auto* Cell = dynamic_cast<const TRzStringGridCellAccessible*>(Child);
     if (Cell == nullptr || Cell->Grid() != Grid() || !Cell->isValid())
         return -1;
-    const qint64 Index = qint64(Cell->GridRow()) * columnCount() + Cell->GridCol();
-    return Index < childCount() ? static_cast<int>(Index) : -1;
+    return Grid()->AccessibleChildIndex(Cell->GridCol(), Cell->GridRow());
 }
 
 QAccessibleInterface* TRzStringGridAccessible::childAt(int X, int Y) const {
@@ -116,7 +72,7 @@ QAccessibleInterface* TRzStringGridAccessible::GridCell(int GridRow, int Column)
     const auto Found = FCells.find({GridRow, Column});
     if (Found != FCells.end())
         return QAccessible::accessibleInterface(Found->second);
-    auto* Cell = new TRzStringGridCellAccessible(Grid(), GridRow, Column, TitleRows());
+    auto* Cell = new TRzStringGridCellAccessible(Grid(), GridRow, Column);
     FCells.emplace(std::pair(GridRow, Column), QAccessible::registerAccessibleInterface(Cell));
     return Cell;
 }

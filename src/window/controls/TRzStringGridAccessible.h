@@ -2,16 +2,14 @@
 
 #include <QAccessibleWidget>
 #include <map>
-#include <memory>
 #include <utility>
-#include <vector>
 
 class TRzStringGrid;
 
 // A string grid as a screen reader sees it: a table of ColCount columns whose
 // current cell is its one selected cell.
 //
-// A grid whose owner marks row 0 as the column titles (SetTitleRow) reads that
+// A grid whose row 0 titles its columns (TRzStringGrid::SetTitleRow) reads that
 // row as the column headers, whatever it holds at the moment: its cells have
 // the column-header role and come first among the table's children, and the
 // table's rows are the grid's rows below it. Table row R is grid row R + 1, so
@@ -20,6 +18,10 @@ class TRzStringGrid;
 // cell lookup count data rows only. Without a title row every grid row is a
 // table row.
 //
+// The children are the grid's cells row by row from row 0, as the grid numbers
+// them (AccessibleChildIndex) in the events it sends. The interface reads the
+// grid through its public operations only, whenever asked.
+//
 // Cell interfaces are made on first request and kept by (grid row, column), so
 // a grid of 100,000 rows costs only the cells asked for, and a cell keeps its
 // identity between requests. A model change drops the cells it left outside
@@ -27,26 +29,6 @@ class TRzStringGrid;
 class TRzStringGridAccessible : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit TRzStringGridAccessible(TRzStringGrid* Grid);
-
-    // Registers the factory that gives every string grid this interface.
-    static void Install();
-    // Marks Grid's row 0 as the titles of its columns, for screen readers; set
-    // it before anything reads the grid.
-    static void SetTitleRow(TRzStringGrid& Grid);
-    // Tells screen readers that Grid's rows were replaced as a whole, with the
-    // events of NewContentsEvents. Qt passes them on only while a screen
-    // reader (an accessibility bridge) is active.
-    static void AnnounceNewContents(TRzStringGrid& Grid);
-    static std::vector<std::unique_ptr<QAccessibleEvent>> NewContentsEvents(TRzStringGrid& Grid);
-
-    // Grid rows above the table's first row: 1 with a title row, else 0.
-    int TitleRows() const;
-    // The header cell of Column; null without a title row or such a column.
-    QAccessibleInterface* ColumnHeaderCell(int Column) const;
-    // The cell a screen reader knows for the grid's cell (Column, GridRow): a
-    // header on the title row, below it the data cell of table row GridRow
-    // minus TitleRows(); null outside the grid. Made on first request.
-    QAccessibleInterface* GridCell(int GridRow, int Column) const;
 
     int childCount() const override;
     QAccessibleInterface* child(int Index) const override;
@@ -84,6 +66,12 @@ protected:
 
 private:
     TRzStringGrid* Grid() const;
+    // Grid rows above the table's first row: 1 with a title row, else 0.
+    int TitleRows() const;
+    // The cell a screen reader knows for the grid's cell (Column, GridRow): a
+    // header on the title row, below it the data cell of table row GridRow
+    // minus TitleRows(); null outside the grid. Made on first request.
+    QAccessibleInterface* GridCell(int GridRow, int Column) const;
     bool Contains(int GridRow, int Column) const;
     // The table's data cell for the grid's current cell, if it is one.
     QAccessibleInterface* SelectedCell() const;

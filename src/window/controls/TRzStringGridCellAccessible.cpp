@@ -1,13 +1,15 @@
 #include "TRzStringGridCellAccessible.h"
 
 #include "TRzStringGrid.h"
-#include "TRzStringGridAccessible.h"
 
 #include <QWindow>
 
-TRzStringGridCellAccessible::TRzStringGridCellAccessible(TRzStringGrid* Grid, int GridRow, int ACol,
-                                                         int TitleRows)
-    : FGrid(Grid), FRow(GridRow), FCol(ACol), FTitleRows(TitleRows) {}
+TRzStringGridCellAccessible::TRzStringGridCellAccessible(TRzStringGrid* Grid, int GridRow, int ACol)
+    : FGrid(Grid), FRow(GridRow), FCol(ACol) {}
+
+bool TRzStringGridCellAccessible::IsHeader() const {
+    return FGrid != nullptr && FRow < FGrid->TitleRows();
+}
 
 bool TRzStringGridCellAccessible::isValid() const {
     return FGrid != nullptr && FRow < FGrid->RowCount() && FCol < FGrid->ColCount();
@@ -96,10 +98,13 @@ bool TRzStringGridCellAccessible::isSelected() const {
 }
 
 QList<QAccessibleInterface*> TRzStringGridCellAccessible::columnHeaderCells() const {
-    const auto* Table = dynamic_cast<const TRzStringGridAccessible*>(table());
-    QAccessibleInterface* Header = Table != nullptr ? Table->ColumnHeaderCell(FCol) : nullptr;
-    return Header != nullptr && !IsHeader() ? QList<QAccessibleInterface*>{Header}
-                                            : QList<QAccessibleInterface*>{};
+    if (FGrid == nullptr || FGrid->TitleRows() == 0 || IsHeader())
+        return {};
+    QAccessibleInterface* Table = table();
+    QAccessibleInterface* Header =
+        Table != nullptr ? Table->child(FGrid->AccessibleChildIndex(FCol, 0)) : nullptr;
+    return Header != nullptr ? QList<QAccessibleInterface*>{Header}
+                             : QList<QAccessibleInterface*>{};
 }
 
 QList<QAccessibleInterface*> TRzStringGridCellAccessible::rowHeaderCells() const {
@@ -111,7 +116,7 @@ int TRzStringGridCellAccessible::columnIndex() const {
 }
 
 int TRzStringGridCellAccessible::rowIndex() const {
-    return FRow - FTitleRows;
+    return FRow - (FGrid != nullptr ? FGrid->TitleRows() : 0);
 }
 
 int TRzStringGridCellAccessible::columnExtent() const {

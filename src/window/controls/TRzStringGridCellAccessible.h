@@ -6,20 +6,21 @@
 class TRzStringGrid;
 
 // One cell of a string grid as a screen reader sees it: its text is the name.
-// It reads the grid whenever asked, so it stays right while texts change, and
-// it is invalid while its row or column lies beyond RowCount or ColCount.
-// A cell of the title rows is a column header: it has no place among the
-// table's rows; a cell below them is a data cell of table row GridRow minus
-// the title rows, under the header of its column.
+// It reads the grid through its public operations whenever asked, so it stays
+// right while texts change, and it is invalid while its row or column lies
+// beyond RowCount or ColCount. A cell of the title rows is a column header: it
+// has no place among the table's rows; a cell below them is a data cell of
+// table row GridRow minus the title rows, under the header of its column (the
+// table's child of the same column in row 0).
 class TRzStringGridCellAccessible : public QAccessibleInterface,
                                     public QAccessibleTableCellInterface {
 public:
-    TRzStringGridCellAccessible(TRzStringGrid* Grid, int GridRow, int ACol, int TitleRows);
+    TRzStringGridCellAccessible(TRzStringGrid* Grid, int GridRow, int ACol);
 
     TRzStringGrid* Grid() const { return FGrid.data(); }
     int GridRow() const { return FRow; }
     int GridCol() const { return FCol; }
-    bool IsHeader() const { return FRow < FTitleRows; }
+    bool IsHeader() const;
 
     bool isValid() const override;
     QObject* object() const override;
@@ -54,5 +55,4 @@ private:
     QPointer<TRzStringGrid> FGrid;
     int FRow;
     int FCol;
-    int FTitleRows;
 };

@@ -1,7 +1,5 @@
 #include "TRzURLLabel.h"
 
-#include "TRzURLLabelAccessible.h"
-
 #include <QDesktopServices>
 #include <QMouseEvent>
 #include <QUrl>
@@ -12,7 +10,6 @@ TRzURLLabel::TRzURLLabel(QWidget* Parent) : TRzLabel(Parent) {
     setFont(Underlined);
     SetFontColor(Qt::black);
     setCursor(Qt::PointingHandCursor);
-    TRzURLLabelAccessible::Install();
 }
 
 void TRzURLLabel::Click() {

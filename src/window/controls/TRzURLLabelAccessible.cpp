@@ -1,14 +1,9 @@
 #include "TRzURLLabelAccessible.h"
 
-#include "TAccessibleFactory.h"
 #include "TRzURLLabel.h"
 
 TRzURLLabelAccessible::TRzURLLabelAccessible(TRzURLLabel* Label)
     : QAccessibleWidget(Label, QAccessible::Link) {}
-
-void TRzURLLabelAccessible::Install() {
-    TAccessibleFactory<TRzURLLabel, TRzURLLabelAccessible>::Install();
-}
 
 QString TRzURLLabelAccessible::text(QAccessible::Text T) const {
     if (T == QAccessible::Name && Label()->accessibleName().isEmpty())

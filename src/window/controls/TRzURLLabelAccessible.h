@@ -10,9 +10,6 @@ class TRzURLLabelAccessible : public QAccessibleWidget {
 public:
     explicit TRzURLLabelAccessible(TRzURLLabel* Label);
 
-    // Registers the factory that gives every link label this interface.
-    static void Install();
-
     QString text(QAccessible::Text T) const override;
     QAccessible::State state() const override;
     QStringList actionNames() const override;
