@@ -81,8 +81,19 @@ QString HomePageCaption() {
     return Caption;
 }
 
+// Where the press at X, Y of Sender was on the screen: as the platform told it
+// with the press, which holds even where Qt's idea of the window's position
+// is stale; mapped through that idea only when no press is being delivered.
+QPoint PressOnScreen(const QWidget& Sender, int X, int Y) {
+    const auto* Press = dynamic_cast<const QMouseEvent*>(TApplication::CurrentInput());
+    if (Press != nullptr && Press->type() == QEvent::MouseButtonPress)
+        return Press->globalPosition().toPoint();
+    return Sender.mapToGlobal(QPoint(X, Y));
+}
+
 void StartMove(QWidget& Sender, int X, int Y) {
-    TWindowMove::Start(*Sender.window(), Sender.mapToGlobal(QPoint(X, Y)));
+    QWidget& Window = *Sender.window();
+    TWindowMove::Start(Window, PressOnScreen(Sender, X, Y), Sender.mapTo(&Window, QPoint(X, Y)));
 }
 
 } // namespace

@@ -66,8 +66,20 @@ std::string TApplication::WithFullStop(std::string Message) {
     return Message;
 }
 
+const QInputEvent* TApplication::FCurrentInput = nullptr;
+
+const QInputEvent* TApplication::CurrentInput() {
+    return FCurrentInput;
+}
+
 bool TApplication::notify(QObject* Receiver, QEvent* Event) {
+    // Delivery nests (the window passes an event on to a widget): the inner
+    // event is the current one until it is delivered.
+    const QInputEvent* const Outer = FCurrentInput;
+    if (Event->isInputEvent())
+        FCurrentInput = static_cast<const QInputEvent*>(Event);
     bool Handled = false;
     Guard([&] { Handled = QApplication::notify(Receiver, Event); });
+    FCurrentInput = Outer;
     return Handled;
 }

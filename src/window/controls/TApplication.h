@@ -3,6 +3,7 @@
 #include "core/dialogs/Dialogs.h"
 
 #include <QApplication>
+#include <QInputEvent>
 #include <functional>
 #include <string>
 
@@ -41,9 +42,15 @@ public:
     // character sorts after '.'.
     static std::string WithFullStop(std::string Message);
 
+    // The input event (key, mouse, wheel, ...) being delivered, if any: a
+    // handler that is given only part of it can read the rest here (where on
+    // the screen a press was, when it was made).
+    static const QInputEvent* CurrentInput();
+
     // The last resort for an exception that a guard did not catch.
     bool notify(QObject* Receiver, QEvent* Event) override;
 
 private:
+    static const QInputEvent* FCurrentInput;
     TShowMessageHandler FPreviousShowMessage;
 };
