@@ -300,6 +300,17 @@ void TForm1::strUsernameKeyPress(QObject&, char& Key) {
 }
 
 void TForm1::btnLookupClick(QObject&) {
+    // A lookup blocks the window, and Enters, key repeats and Lookup clicks
+    // made meanwhile wait in the queue. They run no lookup: each would block
+    // the window again for a result its user has not yet seen, without bound,
+    // and hold up the exit button behind it. The user sees the result and the
+    // name box, with what was typed meanwhile, and asks again. Once the end is
+    // asked for, no lookup runs either.
+    const QInputEvent* Trigger = TApplication::CurrentInput();
+    if (TApplication::Terminating() ||
+        (Trigger != nullptr && FBlockedInput.MadeWhileBlocked(*Trigger)))
+        return;
+    FBlockedInput.Begin(Trigger);
     TApplication::Guard([&] {
         // The lookup blocks the window: the pointer says so until it ends.
         const TBusyPointer Busy;
@@ -324,6 +335,7 @@ void TForm1::btnLookupClick(QObject&) {
         getWidestText(*gridHiscores, 1);
         getWidestText(*gridHiscores, 2);
     });
+    FBlockedInput.End();
     // However the command ended, it changed the table: a screen reader hears
     // that new results (or none) are there.
     TRzStringGridAccessible::AnnounceNewContents(*gridHiscores);

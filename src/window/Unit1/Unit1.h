@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TBlockedInput.h"
 #include "core/RSData/RSData.h"
 #include "window/controls/TRzEdit.h"
 #include "window/controls/TRzLabel.h"
@@ -73,6 +74,8 @@ private:
     void CentreOnScreen();
 
     bool FShown = false;
+    // When the latest lookup ended, on the clock of the input it blocked.
+    TBlockedInput FBlockedInput;
 };
 
 // The one main window, set by the entry point.

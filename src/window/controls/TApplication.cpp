@@ -41,9 +41,21 @@ int TApplication::Run() {
     return exec();
 }
 
+bool TApplication::FTerminating = false;
+
 void TApplication::Terminate() {
+    FTerminating = true;
     QMetaObject::invokeMethod(
-        qApp, [] { exit(ExitSuccess); }, Qt::QueuedConnection);
+        qApp,
+        [] {
+            exit(ExitSuccess);
+            FTerminating = false;
+        },
+        Qt::QueuedConnection);
+}
+
+bool TApplication::Terminating() {
+    return FTerminating;
 }
 
 void TApplication::Guard(const std::function<void()>& Body) {

@@ -33,6 +33,9 @@ public:
     int Run();
     // Posts the end request: the loop stops when it takes it, with exit code 0.
     static void Terminate();
+    // Whether the end has been asked for and the loop has not yet taken it:
+    // input still queued then starts no more work.
+    static bool Terminating();
 
     // Runs Body; an exception escaping it is shown in the error box, and the
     // program goes on. Every handler of the windows runs through this.
@@ -52,5 +55,6 @@ public:
 
 private:
     static const QInputEvent* FCurrentInput;
+    static bool FTerminating;
     TShowMessageHandler FPreviousShowMessage;
 };
