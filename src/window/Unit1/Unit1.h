@@ -2,6 +2,7 @@
 
 #include "TBlockedInput.h"
 #include "core/RSData/RSData.h"
+#include "window/controls/TNotification.h"
 #include "window/controls/TRzEdit.h"
 #include "window/controls/TRzLabel.h"
 #include "window/controls/TRzStringGrid.h"
@@ -41,6 +42,8 @@ public:
     TRzToolButton* btnLookup = nullptr;
     TRzToolButton* cmdExit = nullptr;
     TRzURLLabel* RzURLLabel1 = nullptr;
+    // Tells a screen reader what each lookup found; nothing on screen.
+    TNotification* ntfLookup = nullptr;
 
     void FormCreate(QObject& Sender);
     void FormActivate(QObject& Sender);
@@ -71,6 +74,10 @@ private:
     void CreateLink();
     void CreateGrid();
     void CreateNameBox();
+    void CreateNotification();
+    void CreateQuitShortcut();
+    // Tells a screen reader that Found skills came for Name (none: 0).
+    void AnnounceLookup(const QString& Name, int Found);
     void CentreOnScreen();
 
     bool FShown = false;
