@@ -173,6 +173,26 @@ def page_rows(page_path, player):
     return [(skill, level, exp) for skill, _, level, exp in ROW_PATTERN.findall(page)]
 
 
+def run_test(script, usage, require_tools, run_inside):
+    """The command line of a test: APP SAMPLE_SERVER NETNS_ENTER outside, where
+    the programs and tools are checked before the run goes into its private
+    session; there, with --inside WORK_DIR APP SAMPLE_SERVER, run_inside runs."""
+    arguments = sys.argv[1:]
+    if arguments[:1] == ["--inside"]:
+        run_inside(*arguments[1:4])
+        return
+    if len(arguments) != 3:
+        print(usage)
+        sys.exit(2)
+    app, server, enter = arguments
+    for program in (app, server, enter):
+        if not os.access(program, os.X_OK):
+            fail(f"{program} is not built")
+    require_tools()
+    script_values()
+    enter_private_session(script, [app, server], enter)
+
+
 def enter_private_session(script, arguments, enter):
     """Runs script again with --inside and arguments in a private network
     namespace (through enter) and D-Bus session, with buses and sockets of its

@@ -18,12 +18,11 @@ from the file that TALLYBROOK_SCRIPT_VALUES names. Exits 77 (skipped) when a too
 import os
 import shutil
 import subprocess
-import sys
 import urllib.parse
 
-from a11y_support import (START_TIMEOUT, Session, check, enter_private_session, fail,
-                          find_libexec, page_rows, script_values, skip, start_accessibility_bus,
-                          start_display, start_server, wait_for)
+from a11y_support import (check, find_libexec, page_rows, run_test, script_values, Session, skip,
+                          start_accessibility_bus, start_display, start_server, START_TIMEOUT,
+                          wait_for)
 
 LOOKUP_TIMEOUT = 15  # seconds for a lookup's results to reach the bus
 TYPE_DELAY_MS = 30
@@ -146,22 +145,5 @@ def check_window(player, expected):
     pyatspi.Registry.deregisterEventListener(on_event, *event_types)
 
 
-def main():
-    arguments = sys.argv[1:]
-    if arguments[:1] == ["--inside"]:
-        run_inside(*arguments[1:4])
-        return
-    if len(arguments) != 3:
-        print(__doc__)
-        sys.exit(2)
-    app, server, enter = arguments
-    for program in (app, server, enter):
-        if not os.access(program, os.X_OK):
-            fail(f"{program} is not built")
-    require_tools()
-    script_values()
-    enter_private_session(__file__, [app, server], enter)
-
-
 if __name__ == "__main__":
-    main()
+    run_test(__file__, __doc__, require_tools, run_inside)

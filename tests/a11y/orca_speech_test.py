@@ -27,15 +27,14 @@ import re
 import shutil
 import signal
 import subprocess
-import sys
 import threading
 import time
 import tty
 import urllib.parse
 
-from a11y_support import (START_TIMEOUT, POLL_INTERVAL, Session, check, enter_private_session,
-                          fail, find_libexec, page_rows, script_values, skip,
-                          start_accessibility_bus, start_display, start_server, wait_for)
+from a11y_support import (check, fail, find_libexec, page_rows, POLL_INTERVAL, run_test,
+                          script_values, Session, skip, start_accessibility_bus, start_display,
+                          start_server, START_TIMEOUT, wait_for)
 
 SPEECH_TIMEOUT = 20  # seconds for Orca to say what a step makes it say
 EXIT_TIMEOUT = 10
@@ -235,22 +234,5 @@ def run_inside(work_dir, app, server):
         shutil.rmtree(work_dir, ignore_errors=True)
 
 
-def main():
-    arguments = sys.argv[1:]
-    if arguments[:1] == ["--inside"]:
-        run_inside(*arguments[1:4])
-        return
-    if len(arguments) != 3:
-        print(__doc__)
-        sys.exit(2)
-    app, server, enter = arguments
-    for program in (app, server, enter):
-        if not os.access(program, os.X_OK):
-            fail(f"{program} is not built")
-    require_tools()
-    script_values()
-    enter_private_session(__file__, [app, server], enter)
-
-
 if __name__ == "__main__":
-    main()
+    run_test(__file__, __doc__, require_tools, run_inside)
