@@ -1,8 +1,10 @@
-// tallybrook-drip-server [ADDRESS:PORT]: a web server that never finishes a
-// reply. For every connection it reads the request up to the empty line that
-// ends its header, then sends the start of a page one byte per interval and
-// spaces after that, until the client goes or SIGTERM ends the program. It
-// prints "listening on ..." once it accepts, and "dripping" for each request.
+// tallybrook-drip-server [--finish-after MS] [ADDRESS:PORT]: a slow web server.
+// For every connection it reads the request up to the empty line that ends its
+// header, then sends the start of a page one byte per interval and spaces
+// after that, until the client goes or SIGTERM ends the program; with
+// --finish-after, MS milliseconds after the request it sends the rest of the
+// page (without rows) at once and closes. It prints "listening on ..." once it
+// accepts, and "dripping" for each request.
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
@@ -31,6 +33,8 @@ constexpr std::chrono::milliseconds DripInterval{1'000};
 // ever completes.
 constexpr std::string_view PageStart = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\n\r\n<html>";
 constexpr char Filler = ' ';
+constexpr std::string_view PageEnd = "</html>";
+constexpr std::string_view FinishOption = "--finish-after";
 constexpr std::string_view HeaderEnd = "\r\n\r\n";
 // A request that grows this long without its header end counts as complete.
 constexpr std::size_t MaxRequestBytes = 64 * 1024;
@@ -42,7 +46,11 @@ struct TConnection {
     bool Dripping = false;
     std::size_t Sent = 0;
     TClock::time_point NextDrip;
+    TClock::time_point FinishAt = TClock::time_point::max();
 };
+
+// How long after a request its reply ends; max() for never.
+TClock::duration FinishAfter = TClock::duration::max();
 
 bool SplitEndpoint(const std::string& Text, std::string& Address, unsigned short& Port) {
     const std::size_t Colon = Text.rfind(':');
@@ -94,6 +102,8 @@ bool ReadFrom(TConnection& Connection) {
         Connection.Request.size() >= MaxRequestBytes) {
         Connection.Dripping = true;
         Connection.NextDrip = TClock::now() + DripInterval;
+        if (FinishAfter != TClock::duration::max())
+            Connection.FinishAt = TClock::now() + FinishAfter;
         std::printf("dripping\n");
         std::fflush(stdout);
     }
@@ -110,11 +120,20 @@ bool DripTo(TConnection& Connection) {
     return true;
 }
 
+// Sends what is left of the page and its end. The connection is done either way.
+void FinishReply(const TConnection& Connection) {
+    std::string Rest;
+    for (std::size_t Index = Connection.Sent; Index < PageStart.size(); ++Index)
+        Rest += ByteToDrip(Index);
+    Rest += PageEnd;
+    ::send(Connection.Socket, Rest.data(), Rest.size(), MSG_NOSIGNAL);
+}
+
 int MillisecondsUntilNextDrip(const std::list<TConnection>& Connections) {
     auto Next = TClock::time_point::max();
     for (const TConnection& Connection : Connections)
         if (Connection.Dripping)
-            Next = std::min(Next, Connection.NextDrip);
+            Next = std::min({Next, Connection.NextDrip, Connection.FinishAt});
     if (Next == TClock::time_point::max())
         return -1;
     const auto Wait = std::chrono::ceil<std::chrono::milliseconds>(Next - TClock::now());
@@ -141,7 +160,11 @@ void Serve(int Listener) {
         auto Event = Polled.begin() + 1;
         const auto Now = TClock::now();
         for (auto Connection = Connections.begin(); Connection != Connections.end(); ++Event) {
+            const bool Finished = Connection->Dripping && Connection->FinishAt <= Now;
+            if (Finished)
+                FinishReply(*Connection);
             const bool Alive =
+                !Finished &&
                 ((Event->revents & (POLLIN | POLLHUP | POLLERR)) == 0 || ReadFrom(*Connection)) &&
                 (!Connection->Dripping || Connection->NextDrip > Now || DripTo(*Connection));
             if (Alive) {
@@ -158,12 +181,31 @@ void Serve(int Listener) {
 
 } // namespace
 
+// Reads "--finish-after MS" at Argv[Index], if there, into FinishAfter.
+bool ReadFinishOption(int Argc, char** Argv, int& Index) {
+    if (Index >= Argc || Argv[Index] != FinishOption)
+        return true;
+    if (Index + 1 >= Argc)
+        return false;
+    const std::string_view Value = Argv[Index + 1];
+    unsigned Milliseconds = 0;
+    auto [Stop, Error] = std::from_chars(Value.data(), Value.data() + Value.size(), Milliseconds);
+    if (Error != std::errc{} || Stop != Value.data() + Value.size())
+        return false;
+    FinishAfter = std::chrono::milliseconds(Milliseconds);
+    Index += 2;
+    return true;
+}
+
 int main(int argc, char** argv) {
-    const std::string Endpoint = argc == 2 ? argv[1] : DefaultEndpoint;
+    int Index = 1;
+    const bool OptionRead = ReadFinishOption(argc, argv, Index);
+    const std::string Endpoint = Index < argc ? argv[Index] : DefaultEndpoint;
     std::string Address;
     unsigned short Port = 0;
-    if (argc > 2 || !SplitEndpoint(Endpoint, Address, Port)) {
-        std::fprintf(stderr, "usage: %s [ADDRESS:PORT]  (default %s)\n", argv[0], DefaultEndpoint);
+    if (!OptionRead || argc > Index + 1 || !SplitEndpoint(Endpoint, Address, Port)) {
+        std::fprintf(stderr, "usage: %s [%s MS] [ADDRESS:PORT]  (default %s)\n", argv[0],
+                     FinishOption.data(), DefaultEndpoint);
         return UsageError;
     }
     const int Listener = Listen(Address, Port);

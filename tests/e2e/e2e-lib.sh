@@ -75,12 +75,13 @@ read_window_geometry() {
 
 # Inside the namespace: starts an Xvfb display that only its abstract socket
 # reaches (no socket file under /tmp/.X11-unix that a display outside could be
-# confused with), Server on ServiceEndpoint and App on that display, sets
-# ServerPid and AppPid, and finds App's window.
+# confused with), Server (with its OPTIONs) on ServiceEndpoint and App on that
+# display, sets ServerPid and AppPid, and finds App's window.
+#   start_private_session SERVER APP [OPTION...]
 start_private_session() {
     mkdir -p "$OutputDir"
     start_display -nolisten unix
-    start_listening_server "$1" "$ServiceEndpoint"
+    start_listening_server "$1" "$ServiceEndpoint" "${@:3}"
     "$2" >"$WorkDir/app.log" 2>&1 &
     AppPid=$!
     find_window

@@ -5,7 +5,12 @@
 #include <QDesktopServices>
 #include <QTest>
 #include <QUrl>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+#include <vector>
 
 namespace {
 
@@ -89,7 +94,8 @@ TEST(TForm1AccessibleWindow, IsAFrameNamedAfterTheApplication) {
     // A window role is what the bridges turn into a frame.
     EXPECT_EQ(Window->role(), QAccessible::Window);
     EXPECT_EQ(Window->text(QAccessible::Name), QStringLiteral("Tallybrook"));
-    EXPECT_EQ(Window->childCount(), 6);
+    // The controls, and the notification that tells what a lookup found.
+    EXPECT_EQ(Window->childCount(), 7);
 }
 
 // --- Press actions ---------------------------------------------------------------
@@ -333,6 +339,163 @@ TEST_P(TForm1AccessibleAnnouncement, ResetsTheTableAndAddsItsFirstCell) {
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, TForm1AccessibleAnnouncement, testing::ValuesIn(AnnounceCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// --- Telling what a lookup found -----------------------------------------------------
+
+struct TNoticeCase {
+    const char* Case;
+    const char* Name;
+    bool Connects;
+    int Rows;
+    const char* Message;
+};
+
+const TNoticeCase NoticeCases[] = {
+    {"Rows", "Brookfell", true, 24, "24 skills for Brookfell"},
+    {"OneRow", "Tally", true, 1, "1 skill for Tally"},
+    {"NoRows", "Nobody Here", true, 0, "No skills found for Nobody Here"},
+    {"NoConnection", "Tally", false, 0, "No skills found for Tally"},
+    {"NoName", "", true, 0, "No skills found"},
+};
+
+void PrintTo(const TNoticeCase& Case, std::ostream* Out) {
+    *Out << Case.Case;
+}
+
+class TForm1LookupNotice : public testing::TestWithParam<TNoticeCase> {
+protected:
+    std::unique_ptr<TForm1> Form = ShowForm();
+};
+
+// Orca speaks a notification when it is shown: each lookup shows it anew,
+// named by what came, and it stays out of sight and out of the way.
+TEST_P(TForm1LookupNotice, IsShownNamedByWhatCame) {
+    const TNoticeCase& Case = GetParam();
+    LookupWithReply(*Form, HiscorePage(NumberedRows(2)));
+    int Shows = 0;
+    struct TShowCounter : QObject {
+        int& Count;
+        explicit TShowCounter(int& Shows) : Count(Shows) {}
+        bool eventFilter(QObject*, QEvent* Event) override {
+            Count += Event->type() == QEvent::Show;
+            return false;
+        }
+    } Counter(Shows);
+    Form->ntfLookup->installEventFilter(&Counter);
+    Form->strUsername->setText(QString::fromUtf8(Case.Name));
+    if (Case.Connects)
+        LookupWithReply(*Form, HiscorePage(NumberedRows(Case.Rows)));
+    else
+        LookupRefused(*Form);
+    EXPECT_EQ(Shows, 1);
+    EXPECT_TRUE(Form->ntfLookup->isVisible());
+    QAccessibleInterface* Notice = Accessible(Form->ntfLookup);
+    ASSERT_NE(Notice, nullptr);
+    EXPECT_EQ(Notice->role(), QAccessible::Notification);
+    EXPECT_GE(Accessible(Form.get())->indexOfChild(Notice), 0);
+    EXPECT_EQ(Notice->text(QAccessible::Name), QString::fromUtf8(Case.Message));
+    EXPECT_TRUE(Form->ntfLookup->size().isEmpty());
+    EXPECT_EQ(Form->ntfLookup->focusPolicy(), Qt::NoFocus);
+    EXPECT_TRUE(Form->ntfLookup->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+INSTANTIATE_TEST_SUITE_P(Outcomes, TForm1LookupNotice, testing::ValuesIn(NoticeCases),
+                         [](const auto& Info) { return std::string(Info.param.Case); });
+
+// --- With a screen reader listening ----------------------------------------------------
+
+std::vector<QAccessible::Event> SeenEvents;
+QObject* SeenFrom = nullptr;
+
+void RecordEvent(QAccessibleEvent* Event) {
+    if (Event->object() == SeenFrom)
+        SeenEvents.push_back(Event->type());
+}
+
+// Qt tells the update handler only while a screen reader listens; the platform
+// is told that one does, as the AT-SPI bridge would, for one test at a time.
+class TForm1WithScreenReader : public testing::Test {
+protected:
+    std::unique_ptr<TForm1> Form = ShowForm();
+
+    void SetUp() override {
+        LookupWithReply(*Form, HiscorePage(NumberedRows(3)));
+        QTest::keyClicks(Form->strUsername, "Fenlow");
+        QAccessible::installUpdateHandler(RecordEvent);
+        Platform()->setActive(true);
+        ASSERT_TRUE(QAccessible::isActive());
+    }
+    void TearDown() override {
+        Platform()->setActive(false);
+        QAccessible::installUpdateHandler(nullptr);
+        SeenFrom = nullptr;
+        SeenEvents.clear();
+    }
+    static QPlatformAccessibility* Platform() {
+        return QGuiApplicationPrivate::platformIntegration()->accessibility();
+    }
+    void TabToGrid() {
+        QTest::keyClick(Form->strUsername, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), Form->gridHiscores);
+    }
+};
+
+// The row a key moves to is read only while the grid keeps the focus.
+TEST_F(TForm1WithScreenReader, KeysMoveThroughTheGridWhichKeepsTheFocusUntilTab) {
+    TabToGrid();
+    QTest::keyClick(Form->gridHiscores, Qt::Key_Down);
+    QTest::keyClick(Form->gridHiscores, Qt::Key_Down);
+    EXPECT_EQ(Form->gridHiscores->Row(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), Form->gridHiscores);
+    QTest::keyClick(Form->gridHiscores, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Form->strUsername);
+    EXPECT_EQ(Form->strUsername->selectedText(), QStringLiteral("Fenlow"));
+}
+
+TEST_F(TForm1WithScreenReader, PressOnTheGridStillSendsTheFocusBack) {
+    TabToGrid();
+    QTest::mouseClick(Form->gridHiscores, Qt::LeftButton, {}, QPoint(20, 10));
+    EXPECT_EQ(QApplication::focusWidget(), Form->strUsername);
+    EXPECT_EQ(Form->strUsername->selectedText(), QStringLiteral("Fenlow"));
+}
+
+// A selection event before the focus event makes Orca drop the focus: an empty
+// box tells of none, however the focus arrives; a box with a name selects it.
+struct TArrivalCase {
+    const char* Case;
+    void (*Arrive)(TForm1& Form);
+};
+
+const TArrivalCase ArrivalCases[] = {
+    {"TabFromTheGrid", [](TForm1& Form) { QTest::keyClick(Form.gridHiscores, Qt::Key_Tab); }},
+    {"Activation", [](TForm1& Form) { Form.FormActivate(Form); }},
+};
+
+void PrintTo(const TArrivalCase& Case, std::ostream* Out) {
+    *Out << Case.Case;
+}
+
+class TForm1NameBoxArrival : public TForm1WithScreenReader,
+                             public testing::WithParamInterface<TArrivalCase> {};
+
+TEST_P(TForm1NameBoxArrival, TellsOfASelectionOnlyWhenTheBoxHoldsText) {
+    for (const QString& Name : {QString(), QStringLiteral("Fenlow")}) {
+        SCOPED_TRACE(Name.toStdString());
+        Form->strUsername->setText(Name);
+        Form->gridHiscores->setFocus();
+        SeenFrom = Form->strUsername;
+        SeenEvents.clear();
+        GetParam().Arrive(*Form);
+        ASSERT_EQ(QApplication::focusWidget(), Form->strUsername);
+        const bool Selected = std::find(SeenEvents.begin(), SeenEvents.end(),
+                                        QAccessible::TextSelectionChanged) != SeenEvents.end();
+        EXPECT_EQ(Selected, !Name.isEmpty());
+        EXPECT_EQ(Form->strUsername->selectedText(), Name);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, TForm1NameBoxArrival, testing::ValuesIn(ArrivalCases),
+                         [](const auto& Info) { return std::string(Info.param.Case); });
 
 // --- A grid of many rows ------------------------------------------------------------
 

@@ -5,6 +5,8 @@
 #include <QClipboard>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -154,6 +156,99 @@ TEST_F(TForm1Focus, OtherKeysDoNotLookUp) {
     QTest::keyClick(Form->strUsername, Qt::Key_Tab);
     QTest::keyClick(Form->gridHiscores, Qt::Key_Escape);
     EXPECT_EQ(Server.Connections(), 0);
+}
+
+// --- Input made while a lookup blocks ----------------------------------------------
+
+// Input that waits in the queue while a lookup blocks: events stamped, as the
+// platform stamps them, with the time they were made, posted before the first
+// of them runs a lookup of LookupPause against a loopback server.
+class TForm1QueuedInput : public testing::Test {
+protected:
+    static constexpr std::chrono::milliseconds LookupPause{300};
+    // Stamps of the input clock (milliseconds): the first Enter, then input
+    // made while its lookup blocks, then input made long after it ended.
+    static constexpr quint64 FirstStamp = 10'000;
+    static constexpr quint64 StampStep = 10;
+    static constexpr quint64 LongAfter = FirstStamp + 60'000;
+
+    std::unique_ptr<TForm1> Form = ShowForm();
+    TScriptedServer Server{{{HiscorePage(NumberedRows(3)), LookupPause}},
+                           TScriptedServer::TAfterScript::Close};
+    quint64 Stamp = FirstStamp;
+
+    void SetUp() override {
+        PointLookupAt(*Form, Server);
+        QTest::keyClicks(Form->strUsername, "Fen");
+    }
+    // The next stamp while the lookup blocks.
+    quint64 During() { return Stamp += StampStep; }
+
+    void PostKey(Qt::Key Key, const QString& Text, quint64 When) {
+        for (QEvent::Type Type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            auto* Event = new QKeyEvent(Type, Key, Qt::NoModifier, Text);
+            Event->setTimestamp(When);
+            QCoreApplication::postEvent(Form->strUsername, Event);
+        }
+    }
+    void PostEnter(quint64 When) { PostKey(Qt::Key_Return, QStringLiteral("\r"), When); }
+    void PostClick(QWidget* Button, quint64 When) {
+        const QPointF Centre = QRectF(Button->rect()).center();
+        for (QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            auto* Event = new QMouseEvent(
+                Type, Centre, Button->mapToGlobal(Centre), Qt::LeftButton,
+                Type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            Event->setTimestamp(When);
+            QCoreApplication::postEvent(Button, Event);
+            When += StampStep / 2;
+        }
+    }
+    void Deliver() { QCoreApplication::sendPostedEvents(); }
+};
+
+TEST_F(TForm1QueuedInput, EntersAndLookupClicksRunNoLookupAndTypedKeysKeepTheirOrder) {
+    PostEnter(Stamp);
+    PostKey(Qt::Key_L, QStringLiteral("l"), During());
+    for (int Repeat = 0; Repeat < 12; ++Repeat)
+        PostEnter(During());
+    PostKey(Qt::Key_O, QStringLiteral("o"), During());
+    PostClick(Form->btnLookup, During());
+    PostKey(Qt::Key_W, QStringLiteral("w"), During());
+    Deliver();
+    EXPECT_EQ(Server.Connections(), 1);
+    EXPECT_NE(Server.Request().find("user1=Fen HTTP/1.1"), std::string::npos);
+    EXPECT_EQ(Form->strUsername->text(), QStringLiteral("Fenlow"));
+    EXPECT_EQ(Form->gridHiscores->RowCount(), 4);
+
+    // Input made after the lookup ended runs one, with the name as it is then.
+    PostEnter(LongAfter);
+    Deliver();
+    ASSERT_TRUE(Server.WaitUntilIdle(TScriptedServer::RequestWaitTimeout));
+    EXPECT_EQ(Server.Connections(), 2);
+    EXPECT_NE(Server.Request().find("user1=Fenlow HTTP/1.1"), std::string::npos);
+}
+
+TEST_F(TForm1QueuedInput, ExitClickEndsTheProgramBeforeAnyOtherLookup) {
+    PostEnter(Stamp);
+    PostEnter(During());
+    PostClick(Form->cmdExit, During());
+    PostEnter(During());
+    // Made after the lookup ended, but behind the exit in the queue.
+    PostEnter(LongAfter);
+    Deliver();
+    EXPECT_EQ(Server.Connections(), 1);
+    EXPECT_EQ(RunMessageLoop(), 0);
+    EXPECT_EQ(Server.Connections(), 1);
+}
+
+// Events that carry no time (made up by a test or another program) are taken
+// as they come, each Enter a lookup.
+TEST_F(TForm1QueuedInput, EntersWithoutATimeEachRunALookup) {
+    for (int Enter = 0; Enter < 2; ++Enter)
+        PostEnter(0);
+    Deliver();
+    ASSERT_TRUE(Server.WaitUntilIdle(TScriptedServer::RequestWaitTimeout));
+    EXPECT_EQ(Server.Connections(), 2);
 }
 
 // --- What the name box takes ----------------------------------------------------
@@ -353,6 +448,12 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, TForm1BusyPointer, testing::ValuesIn(BusyCase
 TEST(TForm1Exit, ExitButtonEndsTheMessageLoopWithCodeZero) {
     auto Form = ShowForm();
     QTest::mouseClick(Form->cmdExit, Qt::LeftButton);
+    EXPECT_EQ(RunMessageLoop(), 0);
+}
+
+TEST(TForm1Exit, QuitKeyEndsTheMessageLoopWithCodeZero) {
+    auto Form = ShowForm();
+    QTest::keyClick(Form->strUsername, Qt::Key_Q, Qt::ControlModifier);
     EXPECT_EQ(RunMessageLoop(), 0);
 }
 

@@ -154,6 +154,8 @@ TEST_F(TForm1Layout, ControlsAreCreatedInResourceOrder) {
     QStringList Expected;
     for (const TControlLayout& Control : Layout)
         Expected << QString::fromUtf8(Control.Name);
+    // Then the notification for screen readers, which takes no room.
+    Expected << QStringLiteral("ntfLookup");
     EXPECT_EQ(Created, Expected);
 }
 

@@ -1,5 +1,6 @@
 #include "window/Unit1/TStartUp.h"
 
+#include "window/Unit1/TDisplayOpening.h"
 #include "window/controls/TApplication.h"
 
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,20 +19,23 @@ constexpr const char* Version = TALLYBROOK_VERSION;
 // What the offscreen platform says when the window sets its rounded region:
 // proof that the window was created.
 constexpr const char* WindowCreatedNote = "This plugin does not support setting window masks\n";
-// Qt's X11 platform, given a display that no server answers.
-constexpr const char* NoXServerNote = "could not connect to display";
 
 std::string Line(const std::string& Text) {
     return Text + "\n";
 }
 
-// The real binary, started without any display in its environment.
+using TVariables = std::vector<std::pair<std::string, std::string>>;
+
+// The real binary, started without any display in its environment but the
+// Variables given.
 class TProgram {
 public:
-    explicit TProgram(const std::vector<std::string>& Arguments) {
+    explicit TProgram(const std::vector<std::string>& Arguments, const TVariables& Variables = {}) {
         QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
         for (const char* Name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             Environment.remove(Name);
+        for (const auto& [Name, Value] : Variables)
+            Environment.insert(QString::fromStdString(Name), QString::fromStdString(Value));
         Environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), FRuntime.path());
         FProcess.setProcessEnvironment(Environment);
         QStringList List;
@@ -149,21 +154,41 @@ TEST(TStartUpWindowSystem, PlatformOnTheCommandLineOpensTheWindowWithoutAnyVaria
     EXPECT_TRUE(Program.Out().empty()) << Program.Out();
 }
 
-// A display that no X server answers: Qt says so, not the program.
-class TStartUpDisplay : public testing::TestWithParam<std::vector<std::string>> {};
+// A display named but not there: no X server answers it, no Wayland
+// compositor listens, or no such window system. Like no display at all, one
+// line and exit code 1, not Qt's abort with its advice on reinstalling.
+struct TMissingDisplayCase {
+    std::vector<std::string> Arguments;
+    TVariables Variables;
+    std::string Cause;
+};
 
-TEST_P(TStartUpDisplay, OnTheCommandLineIsLeftToQt) {
-    TProgram Program(GetParam());
+const TMissingDisplayCase MissingDisplayCases[] = {
+    {{}, {{"DISPLAY", ":65000"}}, "could not connect to display :65000"},
+    {{"-display", ":65001"}, {}, "could not connect to display :65001"},
+    {{"-platform", "xcb", "-display", ":65002"}, {}, "could not connect to display :65002"},
+    {{},
+     {{"QT_QPA_PLATFORM", "wayland"}, {"WAYLAND_DISPLAY", "tallybrook-missing"}},
+     "Failed to create wl_display"},
+    {{"-platform", "no-such-system"}, {}, "Could not find the Qt platform plugin"},
+};
+
+class TStartUpMissingDisplay : public testing::TestWithParam<TMissingDisplayCase> {};
+
+TEST_P(TStartUpMissingDisplay, SaysSoInOneLineAndExitsWithOne) {
+    const TMissingDisplayCase& Case = GetParam();
+    TProgram Program(Case.Arguments, Case.Variables);
     ASSERT_TRUE(Program.Finish());
-    EXPECT_NE(Program.Process().exitCode(), 0);
-    EXPECT_NE(Program.Err().find(NoXServerNote), std::string::npos) << Program.Err();
-    EXPECT_EQ(Program.Err().find(TApplication::NoDisplayMessage), std::string::npos);
+    EXPECT_EQ(Program.Process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(Program.Process().exitCode(), 1);
+    const std::string& Err = Program.Err();
+    EXPECT_EQ(Err.rfind(TDisplayOpening::MessageStart, 0), 0u) << Err;
+    EXPECT_NE(Err.find(Case.Cause), std::string::npos) << Err;
+    EXPECT_EQ(Err.find('\n'), Err.size() - 1) << Err;
+    EXPECT_TRUE(Program.Out().empty()) << Program.Out();
 }
 
-INSTANTIATE_TEST_SUITE_P(CommandLines, TStartUpDisplay,
-                         testing::Values(std::vector<std::string>{"-display", ":65000"},
-                                         std::vector<std::string>{"-platform", "xcb", "-display",
-                                                                  ":65000"}));
+INSTANTIATE_TEST_SUITE_P(Displays, TStartUpMissingDisplay, testing::ValuesIn(MissingDisplayCases));
 
 // --- The application object as the program sets it up ------------------------------------
 

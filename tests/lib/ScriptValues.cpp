@@ -54,6 +54,12 @@ void PrintWindow() {
     PrintText("WindowColour", Colour);
     PrintNumber("ExitButtonX", Exit.x() + Exit.width() / 2);
     PrintNumber("ExitButtonY", Exit.y() + Exit.height() / 2);
+    const QRect Title = Form.lblTitle->geometry();
+    PrintNumber("TitleX", Title.x() + Title.width() / 2);
+    PrintNumber("TitleY", Title.y() + Title.height() / 2);
+    // Bare surface between the title and the exit button.
+    PrintNumber("SurfaceX", (Title.right() + Exit.left()) / 2);
+    PrintNumber("SurfaceY", Exit.y() + Exit.height() / 2);
     const QRect Lookup = Form.btnLookup->geometry();
     PrintNumber("LookupButtonX", Lookup.x() + Lookup.width() / 2);
     PrintNumber("LookupButtonY", Lookup.y() + Lookup.height() / 2);

@@ -128,11 +128,12 @@ start_xvfb() {
     export DISPLAY
 }
 
-# Starts Server Endpoint with its output in WorkDir/server.log, waits until it
-# says where it listens and sets ServerPid and ServerPort.
+# Starts Server [OPTION...] Endpoint with its output in WorkDir/server.log,
+# waits until it says where it listens and sets ServerPid and ServerPort.
+#   start_listening_server SERVER ENDPOINT [OPTION...]
 start_listening_server() {
     local Server=$1 Endpoint=$2
-    "$Server" "$Endpoint" >"$WorkDir/server.log" 2>&1 &
+    "$Server" "${@:3}" "$Endpoint" >"$WorkDir/server.log" 2>&1 &
     ServerPid=$!
     wait_until "$StartTimeout" server_listens_or_ended "$ServerPid"
     server_listens || fail "$(basename "$Server") did not start: $(head -n 5 "$WorkDir/server.log")"

@@ -11,7 +11,7 @@ clang libclang-rt-14-dev valgrind clang-format clang-tidy shellcheck
 desktop-file-utils appstream libxml2-utils librsvg2-bin dpkg-dev weston qt6-wayland
 lintian man-db netbase
 libx11-dev libxfixes-dev libxcursor-dev at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus
-nginx-light"
+nginx-light openbox xfwm4 orca speech-dispatcher speech-dispatcher-audio-plugins libao4"
 
 missing=""
 for package in $PACKAGES; do

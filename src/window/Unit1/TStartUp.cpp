@@ -1,12 +1,14 @@
 #include "TStartUp.h"
 
 #include "TCommandLine.h"
+#include "TDisplayOpening.h"
 #include "TForm1Accessible.h"
 #include "window/controls/TAccessibleControls.h"
 #include "window/controls/TApplication.h"
 
 #include <QIcon>
 #include <cstdio>
+#include <optional>
 
 int TStartUp::Main(int Argc, char** Argv, const std::function<void(TForm1&)>& BeforeShow) {
     const TCommandLine CommandLine(Argc, Argv);
@@ -17,7 +19,9 @@ int TStartUp::Main(int Argc, char** Argv, const std::function<void(TForm1&)>& Be
         std::fprintf(stderr, "%s\n", TApplication::NoDisplayMessage);
         return TCommandLine::ExitRefused;
     }
+    std::optional<TDisplayOpening> Opening(std::in_place);
     TApplication Application(Argc, Argv);
+    Opening.reset();
     SetUpApplication();
     TForm1 MainForm;
     Form1 = &MainForm;

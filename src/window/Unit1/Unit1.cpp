@@ -4,13 +4,16 @@
 #include "window/controls/TBusyPointer.h"
 #include "window/controls/TWindowMove.h"
 
+#include <QAccessible>
 #include <QEvent>
 #include <QFontInfo>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
+#include <QShortcut>
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -79,8 +82,19 @@ QString HomePageCaption() {
     return Caption;
 }
 
+// Where the press at X, Y of Sender was on the screen: as the platform told it
+// with the press, which holds even where Qt's idea of the window's position
+// is stale; mapped through that idea only when no press is being delivered.
+QPoint PressOnScreen(const QWidget& Sender, int X, int Y) {
+    const auto* Press = dynamic_cast<const QMouseEvent*>(TApplication::CurrentInput());
+    if (Press != nullptr && Press->type() == QEvent::MouseButtonPress)
+        return Press->globalPosition().toPoint();
+    return Sender.mapToGlobal(QPoint(X, Y));
+}
+
 void StartMove(QWidget& Sender, int X, int Y) {
-    TWindowMove::Start(*Sender.window(), Sender.mapToGlobal(QPoint(X, Y)));
+    QWidget& Window = *Sender.window();
+    TWindowMove::Start(Window, PressOnScreen(Sender, X, Y), Sender.mapTo(&Window, QPoint(X, Y)));
 }
 
 } // namespace
@@ -118,6 +132,8 @@ void TForm1::CreateControls(THiscoresEndpoint Endpoint) {
     CreateLink();
     CreateGrid();
     CreateNameBox();
+    CreateNotification();
+    CreateQuitShortcut();
     setTabOrder(gridHiscores, strUsername);
     hsLookup = std::make_unique<THiscores>(std::move(Endpoint));
     hsLookup->SetHiscoresURL(HiscoresURLPath);
@@ -209,6 +225,25 @@ void TForm1::CreateNameBox() {
     };
 }
 
+void TForm1::CreateNotification() {
+    ntfLookup = new TNotification(this);
+    ntfLookup->setObjectName(QStringLiteral("ntfLookup"));
+}
+
+// The desktop's key to quit ends the program as the exit button does: where
+// the window manager offers no key to close a window, it is the only one. A
+// platform that names no such key (Windows conventions, the offscreen
+// platform) gets Ctrl+Q, the key of the desktops that do.
+void TForm1::CreateQuitShortcut() {
+    QList<QKeySequence> Keys = QKeySequence::keyBindings(QKeySequence::Quit);
+    if (Keys.isEmpty())
+        Keys << QKeySequence(Qt::CTRL | Qt::Key_Q);
+    for (const QKeySequence& Key : Keys) {
+        auto* Quit = new QShortcut(Key, this);
+        connect(Quit, &QShortcut::activated, this, [this] { cmdExitClick(*cmdExit); });
+    }
+}
+
 void TForm1::CentreOnScreen() {
     const QScreen* Screen = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
     if (Screen == nullptr)
@@ -271,7 +306,15 @@ void TForm1::gridHiscoresMouseDown(QWidget& Sender, Qt::MouseButton, Qt::Keyboar
 }
 
 void TForm1::gridHiscoresSelectCell(QObject&, int, int, bool&) {
-    TApplication::Guard([&] { strUsername->setFocus(); });
+    TApplication::Guard([&] {
+        // A screen reader reads the row that a key moved to only while the grid
+        // keeps the focus; Tab then takes it back to the name box.
+        const bool KeyMove =
+            dynamic_cast<const QKeyEvent*>(TApplication::CurrentInput()) != nullptr;
+        if (QAccessible::isActive() && KeyMove && gridHiscores->hasFocus())
+            return;
+        strUsername->setFocus();
+    });
 }
 
 void TForm1::cmdExitClick(QObject&) {
@@ -286,6 +329,19 @@ void TForm1::strUsernameKeyPress(QObject&, char& Key) {
 }
 
 void TForm1::btnLookupClick(QObject&) {
+    // A lookup blocks the window, and Enters, key repeats and Lookup clicks
+    // made meanwhile wait in the queue. They run no lookup: each would block
+    // the window again for a result its user has not yet seen, without bound,
+    // and hold up the exit button behind it. The user sees the result and the
+    // name box, with what was typed meanwhile, and asks again. Once the end is
+    // asked for, no lookup runs either.
+    const QInputEvent* Trigger = TApplication::CurrentInput();
+    if (TApplication::Terminating() ||
+        (Trigger != nullptr && FBlockedInput.MadeWhileBlocked(*Trigger)))
+        return;
+    FBlockedInput.Begin(Trigger);
+    const QString Name = strUsername->text();
+    int Found = 0;
     TApplication::Guard([&] {
         // The lookup blocks the window: the pointer says so until it ends.
         const TBusyPointer Busy;
@@ -293,7 +349,7 @@ void TForm1::btnLookupClick(QObject&) {
         // Rows past the measured ones are hidden now and are written anew
         // before any of them shows again: their texts can go.
         gridHiscores->ForgetTextsFrom(MeasuredRows);
-        if (!hsLookup->FetchHiscores(strUsername->text().toLocal8Bit().toStdString()))
+        if (!hsLookup->FetchHiscores(Name.toLocal8Bit().toStdString()))
             return;
         gridHiscores->SetCells(0, 0, QStringLiteral("Skill"));
         gridHiscores->SetCells(1, 0, QStringLiteral("Level"));
@@ -306,13 +362,31 @@ void TForm1::btnLookupClick(QObject&) {
             gridHiscores->SetCellsLocal8Bit(1, I, Row.Level);
             gridHiscores->SetCellsLocal8Bit(2, I, Row.Exp);
         }
+        Found = std::max(Count, 0);
         getWidestText(*gridHiscores, 0);
         getWidestText(*gridHiscores, 1);
         getWidestText(*gridHiscores, 2);
     });
+    FBlockedInput.End();
     // However the command ended, it changed the table: a screen reader hears
-    // that new results (or none) are there.
+    // that new results (or none) are there, and what they are.
     gridHiscores->AnnounceNewContents();
+    AnnounceLookup(Name, Found);
+}
+
+// A failed lookup shows nothing on screen and is not told apart from a page
+// without rows here either.
+void TForm1::AnnounceLookup(const QString& Name, int Found) {
+    QString Message;
+    if (Found == 1)
+        Message = QStringLiteral("1 skill for %1").arg(Name);
+    else if (Found > 1)
+        Message = QStringLiteral("%1 skills for %2").arg(Found).arg(Name);
+    else if (Name.isEmpty())
+        Message = QStringLiteral("No skills found");
+    else
+        Message = QStringLiteral("No skills found for %1").arg(Name);
+    ntfLookup->Announce(Message);
 }
 
 void TForm1::gridHiscoresDrawCell(TRzStringGrid& Sender, int ACol, int ARow, const QRect& Rect,

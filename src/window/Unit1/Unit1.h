@@ -1,6 +1,8 @@
 #pragma once
 
+#include "TBlockedInput.h"
 #include "core/RSData/RSData.h"
+#include "window/controls/TNotification.h"
 #include "window/controls/TRzEdit.h"
 #include "window/controls/TRzLabel.h"
 #include "window/controls/TRzStringGrid.h"
@@ -40,6 +42,8 @@ public:
     TRzToolButton* btnLookup = nullptr;
     TRzToolButton* cmdExit = nullptr;
     TRzURLLabel* RzURLLabel1 = nullptr;
+    // Tells a screen reader what each lookup found; nothing on screen.
+    TNotification* ntfLookup = nullptr;
 
     void FormCreate(QObject& Sender);
     void FormActivate(QObject& Sender);
@@ -70,9 +74,15 @@ private:
     void CreateLink();
     void CreateGrid();
     void CreateNameBox();
+    void CreateNotification();
+    void CreateQuitShortcut();
+    // Tells a screen reader that Found skills came for Name (none: 0).
+    void AnnounceLookup(const QString& Name, int Found);
     void CentreOnScreen();
 
     bool FShown = false;
+    // When the latest lookup ended, on the clock of the input it blocked.
+    TBlockedInput FBlockedInput;
 };
 
 // The one main window, set by the entry point.

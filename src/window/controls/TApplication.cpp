@@ -41,9 +41,21 @@ int TApplication::Run() {
     return exec();
 }
 
+bool TApplication::FTerminating = false;
+
 void TApplication::Terminate() {
+    FTerminating = true;
     QMetaObject::invokeMethod(
-        qApp, [] { exit(ExitSuccess); }, Qt::QueuedConnection);
+        qApp,
+        [] {
+            exit(ExitSuccess);
+            FTerminating = false;
+        },
+        Qt::QueuedConnection);
+}
+
+bool TApplication::Terminating() {
+    return FTerminating;
 }
 
 void TApplication::Guard(const std::function<void()>& Body) {
@@ -66,8 +78,20 @@ std::string TApplication::WithFullStop(std::string Message) {
     return Message;
 }
 
+const QInputEvent* TApplication::FCurrentInput = nullptr;
+
+const QInputEvent* TApplication::CurrentInput() {
+    return FCurrentInput;
+}
+
 bool TApplication::notify(QObject* Receiver, QEvent* Event) {
+    // Delivery nests (the window passes an event on to a widget): the inner
+    // event is the current one until it is delivered.
+    const QInputEvent* const Outer = FCurrentInput;
+    if (Event->isInputEvent())
+        FCurrentInput = static_cast<const QInputEvent*>(Event);
     bool Handled = false;
     Guard([&] { Handled = QApplication::notify(Receiver, Event); });
+    FCurrentInput = Outer;
     return Handled;
 }

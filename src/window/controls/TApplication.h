@@ -3,6 +3,7 @@
 #include "core/dialogs/Dialogs.h"
 
 #include <QApplication>
+#include <QInputEvent>
 #include <functional>
 #include <string>
 
@@ -32,6 +33,9 @@ public:
     int Run();
     // Posts the end request: the loop stops when it takes it, with exit code 0.
     static void Terminate();
+    // Whether the end has been asked for and the loop has not yet taken it:
+    // input still queued then starts no more work.
+    static bool Terminating();
 
     // Runs Body; an exception escaping it is shown in the error box, and the
     // program goes on. Every handler of the windows runs through this.
@@ -41,9 +45,16 @@ public:
     // character sorts after '.'.
     static std::string WithFullStop(std::string Message);
 
+    // The input event (key, mouse, wheel, ...) being delivered, if any: a
+    // handler that is given only part of it can read the rest here (where on
+    // the screen a press was, when it was made).
+    static const QInputEvent* CurrentInput();
+
     // The last resort for an exception that a guard did not catch.
     bool notify(QObject* Receiver, QEvent* Event) override;
 
 private:
+    static const QInputEvent* FCurrentInput;
+    static bool FTerminating;
     TShowMessageHandler FPreviousShowMessage;
 };

@@ -128,6 +128,15 @@ bool TRzEdit::DeliverKeyPress(const QKeyEvent& Event) {
 }
 
 void TRzEdit::focusInEvent(QFocusEvent* Event) {
+    // Selecting an empty text selects nothing, but still tells a screen reader
+    // of a selection: arriving before the focus event, that makes Orca drop the
+    // focus, and the box is never spoken. So an empty box selects nothing on
+    // focus-in, not even by the line edit's own rule for Tab.
+    if (text().isEmpty()) {
+        QFocusEvent Unselecting(Event->type(), Qt::OtherFocusReason);
+        QLineEdit::focusInEvent(&Unselecting);
+        return;
+    }
     QLineEdit::focusInEvent(Event);
     if (FAutoSelect && Event->reason() != Qt::MouseFocusReason)
         selectAll();

@@ -5,8 +5,8 @@
 
 // A one-line edit box with a flat frame. OnKeyPress sees every typed character
 // (Enter as character 13) before the box does; setting Key to 0 swallows it.
-// With AutoSelect on, the whole text is selected when the focus arrives other
-// than by a mouse press in the box.
+// With AutoSelect on, the whole text, if any, is selected when the focus
+// arrives other than by a mouse press in the box.
 //
 // MaxLength counts characters (code points), not UTF-16 units, and whatever
 // way text arrives (typed, pasted, dropped, composed) the box keeps only what

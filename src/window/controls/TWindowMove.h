@@ -13,14 +13,17 @@ class TWindowMove : public QObject {
     Q_OBJECT
 
 public:
-    // PressPos: the pointer's global position at the press.
-    static void Start(QWidget& Window, QPoint PressPos);
+    // PressPos: the pointer's global position at the press, as the platform
+    // reported it; PressInWindow: the same point in the window's coordinates.
+    static void Start(QWidget& Window, QPoint PressPos, QPoint PressInWindow);
 
 protected:
     bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
     TWindowMove(QWidget& Window, QPoint PressPos);
+    // Tells Qt where the press says the window is, if Qt thinks otherwise.
+    static void TakeActualPosition(QWidget& Window, QPoint PressPos, QPoint PressInWindow);
     void FollowPointer(QPoint GlobalPos);
     void Finish();
 

@@ -1,0 +1,6 @@
+#include "TNotificationAccessible.h"
+
+#include "TNotification.h"
+
+TNotificationAccessible::TNotificationAccessible(TNotification* Notification)
+    : QAccessibleWidget(Notification, QAccessible::Notification) {}
