@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/BuildConfig.h"
 #include "core/RSData/RSData.h"
 #include "window/controls/TRzEdit.h"
 #include "window/controls/TRzLabel.h"
