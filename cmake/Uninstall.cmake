@@ -4,20 +4,15 @@
 #
 # tallybrook_record_created_dirs(DIR...) adds an install rule, to be called
 # before the rules that install into the DIRs (relative to the prefix): it
-# notes each of them and their parents that does not exist yet, one line per
-# directory with the DESTDIR of the run, so that installs under several
-# DESTDIRs from one build are each taken back whole.
+# notes in the build folder each of them and of their parents that does not
+# exist yet, with the DESTDIR of the run (RecordCreatedDirs.cmake).
 set(TallybrookCreatedDirs "${PROJECT_BINARY_DIR}/install_created_dirs.txt")
 
 function(tallybrook_record_created_dirs)
     install(CODE "
-        foreach(Dir IN ITEMS ${ARGN})
-            set(Path \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/\${Dir}\")
-            while(NOT EXISTS \"\${Path}\" AND NOT Path STREQUAL \"\$ENV{DESTDIR}\")
-                file(APPEND \"${TallybrookCreatedDirs}\" \"\$ENV{DESTDIR}|\${Path}\\n\")
-                get_filename_component(Path \"\${Path}\" DIRECTORY)
-            endwhile()
-        endforeach()
+        set(Record \"${TallybrookCreatedDirs}\")
+        set(Dirs \"${ARGN}\")
+        include(\"${CMAKE_CURRENT_FUNCTION_LIST_DIR}/RecordCreatedDirs.cmake\")
     ")
 endfunction()
 

@@ -31,10 +31,10 @@ check_installed_files() {
     ok "all $(installed_files | wc -l) files installed"
 }
 
-# The value of Key in the [Desktop Entry] group of Entry.
+# The value of Key in the [Desktop Entry] group of EntryFile.
 desktop_value() {
-    local Entry=$1 Key=$2
-    sed -n '/^\[Desktop Entry\]/,/^\[/{s/^'"$Key"'=//p}' "$Entry"
+    local EntryFile=$1 Key=$2
+    sed -n '/^\[Desktop Entry\]/,/^\[/{s/^'"$Key"'=//p}' "$EntryFile"
 }
 
 expect_equal() {
