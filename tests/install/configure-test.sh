@@ -79,7 +79,7 @@ ok "CXXFLAGS=-D_FORTIFY_SOURCE=3 is kept and the core builds with it"
 readonly Build="$WorkDir/build"
 readonly Permissions="OWNER_READ;OWNER_WRITE;OWNER_EXECUTE"
 make_configure() {
-    make -s -C "$SourceDir" configure BUILD_DIR="$Build" CMAKE_FLAGS="$1" \
+    plain_make -s -C "$SourceDir" configure BUILD_DIR="$Build" CMAKE_FLAGS="$1" \
         >"$WorkDir/make.log" 2>&1 || { cat "$WorkDir/make.log"; fail "make configure failed"; }
 }
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$Build/CMakeCache.txt"; }

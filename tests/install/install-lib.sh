@@ -80,3 +80,10 @@ expect_starts_offscreen() {
     fi
     ok "$Program runs offscreen"
 }
+
+# make as from a shell of its own: a make that started the tests passes its
+# command-line settings (CMAKE_FLAGS=..., BUILD_DIR=...) on to every make below
+# it through MAKEFLAGS, which would change what the make under test does.
+plain_make() {
+    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u CMAKE_FLAGS -u BUILD_DIR -u PACKAGE_BUILD_DIR make "$@"
+}

@@ -17,6 +17,8 @@ readonly SourceDir=$1
 readonly OtherHost=hiscores.example.net
 # The second copy's files carry this time instead of their checkout time.
 readonly OtherFileTime="2001-02-03 04:05:06"
+# The builds' priority, below the tests that run beside them.
+readonly Niceness=10
 skip_without git git
 skip_without make make
 skip_without dpkg-deb dpkg
@@ -45,7 +47,8 @@ copy_sources() {
 make_package() {
     local Copy=$1 Umask=$2 Log=$3
     shift 3
-    (umask "$Umask" && nice make -C "$Copy" package JOBS="$Jobs" "$@") >"$WorkDir/$Log.log" 2>&1
+    (umask "$Umask" && renice -n "$Niceness" "$BASHPID" >/dev/null &&
+        plain_make -C "$Copy" package JOBS="$Jobs" "$@") >"$WorkDir/$Log.log" 2>&1
 }
 
 # The one package that make package left in Copy.

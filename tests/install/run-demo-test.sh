@@ -51,7 +51,7 @@ ok "a build for localhost passes the host check"
 skip_without make make
 readonly Fresh="$WorkDir/fresh"
 Start=$SECONDS
-if env -u DISPLAY -u WAYLAND_DISPLAY make -s -C "$SourceDir" run BUILD_DIR="$Fresh" \
+if DISPLAY="" WAYLAND_DISPLAY="" plain_make -s -C "$SourceDir" run BUILD_DIR="$Fresh" \
     >"$WorkDir/make-run.log" 2>&1; then
     fail "make run ran without a display"
 fi
