@@ -1,67 +1,63 @@
-#!/usr/bin/env bash
+#!/bin/bash
 # Runs every fuzz target for SECONDS each, starting from a copy of its committed
 # seed corpus (the committed corpus is never changed). Inputs under
-# regressions/<target>/ are replayed first. Exits non-zero if any target crashes;
-# the crashing input is kept and its path printed.
+# regressions/<target>/ are replayed first. Exits non-zero if any target
+# crashes; the crashing inputs are kept in BUILD_DIR/fuzz-artifacts/<target>/
+# and their paths printed.
 #   usage: run-fuzzers.sh BUILD_DIR SECONDS
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=../tools/scripts/common.sh
+source "$(dirname "$0")/../tools/scripts/common.sh"
 
-if [ $# -ne 2 ]; then
-    echo "usage: $0 BUILD_DIR SECONDS" >&2
-    exit 2
-fi
-BUILD_DIR=$1
-SECONDS_EACH=$2
-FUZZ_DIR=$(cd "$(dirname "$0")" && pwd)
-TARGETS="fuzz_extraction fuzz_receive"
+[[ $# -eq 2 ]] || fail "usage: $0 BUILD_DIR SECONDS"
+readonly BuildDir=$1 SecondsEach=$2
+FuzzDir=$(cd "$(dirname "$0")" && pwd)
+readonly FuzzDir
+readonly Targets=(fuzz_extraction fuzz_receive)
 # Longest input libFuzzer generates, and the time after which one input counts
 # as hung (the receive target's own limits end a read well before).
-MAX_LEN=4096
-INPUT_TIMEOUT_SECONDS=15
+readonly MaxLen=4096
+readonly InputTimeoutSeconds=15
 
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK/corpus"' EXIT
-FAILED=0
+for Target in "${Targets[@]}"; do
+    [[ -x "$BuildDir/fuzz/$Target" ]] ||
+        fail "$Target: not built ($BuildDir/fuzz/$Target missing; cmake --preset fuzz)"
+done
+make_work_dir fuzz
+Failed=0
 
-for TARGET in $TARGETS; do
-    BINARY=$BUILD_DIR/fuzz/$TARGET
-    NAME=${TARGET#fuzz_}
-    if [ ! -x "$BINARY" ]; then
-        echo "$TARGET: not built ($BINARY missing; configure with -DTALLYBROOK_BUILD_FUZZERS=ON)" >&2
-        exit 2
-    fi
-    LOG=$WORK/$TARGET.log
-    mkdir -p "$WORK/corpus/$NAME" "$WORK/artifacts/$NAME"
-    cp "$FUZZ_DIR/corpus/$NAME/." "$WORK/corpus/$NAME/" -r
+for Target in "${Targets[@]}"; do
+    Binary=$BuildDir/fuzz/$Target
+    Name=${Target#fuzz_}
+    Log=$WorkDir/$Target.log
+    Artifacts=$BuildDir/fuzz-artifacts/$Name
+    mkdir -p "$WorkDir/corpus/$Name" "$Artifacts"
+    cp -r "$FuzzDir/corpus/$Name/." "$WorkDir/corpus/$Name/"
 
-    if [ -d "$FUZZ_DIR/regressions/$NAME" ] && [ -n "$(ls -A "$FUZZ_DIR/regressions/$NAME")" ]; then
-        if ! "$BINARY" "$FUZZ_DIR/regressions/$NAME"/* >"$WORK/$TARGET.regressions.log" 2>&1; then
-            echo "$TARGET: a regression input fails again:" >&2
-            tail -n 40 "$WORK/$TARGET.regressions.log" >&2
-            FAILED=1
+    if [[ -d "$FuzzDir/regressions/$Name" && -n "$(ls -A "$FuzzDir/regressions/$Name")" ]]; then
+        if ! "$Binary" "$FuzzDir/regressions/$Name"/* >"$WorkDir/$Target.regressions.log" 2>&1; then
+            echo "$Target: a regression input fails again:" >&2
+            tail -n 40 "$WorkDir/$Target.regressions.log" >&2
+            Failed=1
             continue
         fi
     fi
 
-    STATUS=0
-    "$BINARY" -max_total_time="$SECONDS_EACH" -max_len="$MAX_LEN" \
-        -timeout="$INPUT_TIMEOUT_SECONDS" -print_final_stats=1 \
-        -artifact_prefix="$WORK/artifacts/$NAME/" "$WORK/corpus/$NAME" >"$LOG" 2>&1 || STATUS=$?
+    Status=0
+    "$Binary" -max_total_time="$SecondsEach" -max_len="$MaxLen" \
+        -timeout="$InputTimeoutSeconds" -print_final_stats=1 \
+        -artifact_prefix="$Artifacts/" "$WorkDir/corpus/$Name" >"$Log" 2>&1 || Status=$?
 
-    EXECS=$(sed -n 's/^stat::number_of_executed_units: *//p' "$LOG" | tail -n 1)
-    RATE=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$LOG" | tail -n 1)
-    COVERAGE=$(grep -E '^#[0-9]+' "$LOG" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [^ ]+' || true)
-    echo "$TARGET: ${EXECS:-?} executions, ${RATE:-?} exec/s, ${COVERAGE:-no coverage line}"
-    if [ "$STATUS" -ne 0 ]; then
-        echo "$TARGET: CRASH (exit $STATUS); inputs kept in $WORK/artifacts/$NAME/:" >&2
-        ls "$WORK/artifacts/$NAME/" >&2
-        grep -E 'ERROR|violated|SUMMARY|deadly signal|timeout' "$LOG" | head -n 20 >&2 || true
-        echo "full log: $LOG" >&2
-        FAILED=1
+    Execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$Log" | tail -n 1)
+    Rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$Log" | tail -n 1)
+    Coverage=$(grep -E '^#[0-9]+' "$Log" | tail -n 1 | grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [^ ]+' || true)
+    echo "$Target: ${Execs:-?} executions, ${Rate:-?} exec/s, ${Coverage:-no coverage line}"
+    if ((Status != 0)); then
+        echo "$Target: CRASH (exit $Status); inputs kept in $Artifacts/:" >&2
+        ls "$Artifacts/" >&2
+        grep -E 'ERROR|violated|SUMMARY|deadly signal|timeout' "$Log" | head -n 20 >&2 || true
+        Failed=1
     fi
 done
 
-if [ "$FAILED" -eq 0 ]; then
-    rm -rf "$WORK"
-fi
-exit "$FAILED"
+((Failed == 0)) || fail "a fuzz target failed (the logs' last lines follow)"

@@ -16,6 +16,13 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 # Strips and compresses the staged files as Debian's own packages have them.
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/DebianStaging.cmake")
+# Reproducible: the sources' time (PackageTimes.cmake), and modes that follow
+# Debian's policy rather than the umask of the build (the staged directories
+# get theirs from CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS).
+set(CPACK_TALLYBROOK_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/PackageTimes.cmake")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/PackageModes.cmake")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # A program in /usr/bin that talks to a web service; "games" is for /usr/games.

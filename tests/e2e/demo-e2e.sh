@@ -20,9 +20,9 @@ NoDisplayStatus=0
 NoDisplayOutput=$(env -u DISPLAY -u WAYLAND_DISPLAY "$RunDemo" "$BuildDir" 2>&1) || NoDisplayStatus=$?
 echo "$NoDisplayOutput"
 ((NoDisplayStatus != 0)) || fail "the demo ran without a display"
-[[ $(wc -l <<<"$NoDisplayOutput") -eq 1 && $NoDisplayOutput == *"no display"* ]] ||
-    fail "want one line saying there is no display"
-echo "ok    exit code $NoDisplayStatus and one line"
+[[ $NoDisplayOutput == "run-demo: no display"* && $NoDisplayOutput == *"xvfb-run -a make run"* ]] ||
+    fail "want a note that there is no display, naming xvfb-run -a make run"
+echo "ok    exit code $NoDisplayStatus, the missing display named with a way without one"
 
 skip_without_tools
 skip_without_namespace "$NetnsEnter"

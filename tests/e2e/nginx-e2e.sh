@@ -11,14 +11,15 @@
 # nginx runs as the namespace's own user with its configuration, pid file, logs
 # and temporary files in the test's temporary directory; it needs no root.
 # Screenshots go to OUTPUT_DIR/e2e-nginx-*.png. Exits 77 (skipped) when nginx
-# (Debian: nginx-light), Xvfb, the X tools or a network namespace are missing.
+# (unpacked by tools/scripts/unpack-nginx.sh), Xvfb, the X tools or a network
+# namespace are missing.
 # shellcheck disable=SC2154 # the shared figures come from load_script_values
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=e2e-lib.sh
 source "$(dirname "$0")/e2e-lib.sh"
 
 if [[ "${1:-}" != --inside ]]; then
-    [[ -x "${2:-}" ]] || skip "nginx is not installed (Debian: nginx-light)"
+    [[ -x "${2:-}" ]] || skip "no nginx at '${2:-}' (make test unpacks it: tools/scripts/unpack-nginx.sh)"
     skip_without curl curl
     skip_without convert imagemagick
     skip_without compare imagemagick

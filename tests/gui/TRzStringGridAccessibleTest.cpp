@@ -45,8 +45,14 @@ void ListenAsAScreenReader() {
 constexpr int Cols = 3;
 constexpr int Rows = 4;
 
+// Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) of a false
+// overlap in "r" + std::string.
 std::string CellText(int ACol, int ARow) {
-    return "r" + std::to_string(ARow) + "c" + std::to_string(ACol);
+    std::string Text = "r";
+    Text += std::to_string(ARow);
+    Text += 'c';
+    Text += std::to_string(ACol);
+    return Text;
 }
 
 struct TCurrentCellCase {

@@ -1,5 +1,6 @@
 #include "window/Unit1/TStartUp.h"
 
+#include "core/BuildConfig.h"
 #include "window/Unit1/TDisplayOpening.h"
 #include "window/controls/TApplication.h"
 

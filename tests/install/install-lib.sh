@@ -31,10 +31,10 @@ check_installed_files() {
     ok "all $(installed_files | wc -l) files installed"
 }
 
-# The value of Key in the [Desktop Entry] group of Entry.
+# The value of Key in the [Desktop Entry] group of EntryFile.
 desktop_value() {
-    local Entry=$1 Key=$2
-    sed -n '/^\[Desktop Entry\]/,/^\[/{s/^'"$Key"'=//p}' "$Entry"
+    local EntryFile=$1 Key=$2
+    sed -n '/^\[Desktop Entry\]/,/^\[/{s/^'"$Key"'=//p}' "$EntryFile"
 }
 
 expect_equal() {
@@ -79,4 +79,11 @@ expect_starts_offscreen() {
         fail "$Program wrote errors"
     fi
     ok "$Program runs offscreen"
+}
+
+# make as from a shell of its own: a make that started the tests passes its
+# command-line settings (CMAKE_FLAGS=..., BUILD_DIR=...) on to every make below
+# it through MAKEFLAGS, which would change what the make under test does.
+plain_make() {
+    env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL -u CMAKE_FLAGS -u BUILD_DIR -u PACKAGE_BUILD_DIR make "$@"
 }

@@ -1,7 +1,8 @@
 #!/bin/bash
-# Installs the build into a scratch prefix and checks the desktop integration
+# Installs the build under a scratch DESTDIR and checks the desktop integration
 # there with the validators desktops and software centres use, plus what they
-# leave unchecked: that the entry, icon and metainfo agree on one id.
+# leave unchecked: that the entry, icon and metainfo agree on one id. Then the
+# uninstall target, under the same DESTDIR, must leave nothing behind.
 #
 #   installed-tree-test.sh BUILD_DIR APP_ID VERSION MAINICON
 set -euo pipefail
@@ -15,9 +16,10 @@ skip_without appstreamcli appstream
 skip_without xmllint libxml2-utils
 
 make_work_dir install
-readonly Prefix="$WorkDir/usr"
+readonly Root="$WorkDir/root"
+readonly Prefix="$Root/usr"
 
-cmake --install "$BuildDir" --prefix "$Prefix" >"$WorkDir/install.log" ||
+DESTDIR=$Root cmake --install "$BuildDir" --prefix /usr >"$WorkDir/install.log" ||
     { cat "$WorkDir/install.log"; fail "cmake --install failed"; }
 check_installed_files "$Prefix"
 
@@ -56,3 +58,9 @@ ok "32x32 icon is the MAINICON"
 xmllint --noout "$Prefix/share/icons/hicolor/scalable/apps/$AppId.svg" ||
     fail "the scalable icon is not well-formed XML"
 ok "scalable icon is well-formed"
+
+DESTDIR=$Root cmake --build "$BuildDir" --target uninstall >"$WorkDir/uninstall.log" ||
+    { cat "$WorkDir/uninstall.log"; fail "the uninstall target failed"; }
+Left=$(find "$Root" -mindepth 1)
+[[ -z "$Left" ]] || fail "uninstall left: $Left"
+ok "uninstall under DESTDIR removed every file and directory the install made"

@@ -1,16 +1,18 @@
 #!/bin/bash
 # `make run` refuses a build folder configured for another hiscore host than
 # localhost, before it needs a display, and names a way out; it takes a build
-# for localhost past that check.
+# for localhost past that check. Without a display `make run` says so, naming
+# a way without one, before it installs, configures or builds anything.
 #
-#   run-demo-test.sh RUN_DEMO APP SAMPLE_SERVER
+#   run-demo-test.sh SOURCE_DIR RUN_DEMO APP SAMPLE_SERVER
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=install-lib.sh
 source "$(dirname "$0")/install-lib.sh"
 
-[[ $# -eq 3 ]] || fail "usage: $0 RUN_DEMO APP SAMPLE_SERVER"
-readonly RunDemo=$1 App=$2 SampleServer=$3
+[[ $# -eq 4 ]] || fail "usage: $0 SOURCE_DIR RUN_DEMO APP SAMPLE_SERVER"
+readonly SourceDir=$1 RunDemo=$2 App=$3 SampleServer=$4
 readonly NoDisplayNote="run-demo: no display"
+readonly VirtualDisplayWay="xvfb-run -a make run"
 
 make_work_dir run
 
@@ -44,3 +46,16 @@ fi
 grep -q "$NoDisplayNote" "$WorkDir/local.log" ||
     fail "a build for localhost was refused: $(cat "$WorkDir/local.log")"
 ok "a build for localhost passes the host check"
+
+# `make run` itself, on a folder that does not exist yet.
+skip_without make make
+readonly Fresh="$WorkDir/fresh"
+Start=$SECONDS
+if DISPLAY="" WAYLAND_DISPLAY="" plain_make -s -C "$SourceDir" run BUILD_DIR="$Fresh" \
+    >"$WorkDir/make-run.log" 2>&1; then
+    fail "make run ran without a display"
+fi
+grep -qF "$VirtualDisplayWay" "$WorkDir/make-run.log" ||
+    fail "make run without a display names no way without one: $(cat "$WorkDir/make-run.log")"
+[[ ! -e "$Fresh" ]] || fail "make run configured or built before it found no display"
+ok "without a display make run answers in $((SECONDS - Start)) s, naming '$VirtualDisplayWay', before it builds"

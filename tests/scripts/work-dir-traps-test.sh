@@ -1,6 +1,7 @@
 #!/bin/bash
 # The traps of make_work_dir: a script that INT or TERM ends exits with the code
-# a shell gives a command that signal killed, and its work directory goes.
+# a shell gives a command that signal killed, and its work directory goes. A
+# script's undo_work runs on its way out, and its failure fails the script.
 #
 #   work-dir-traps-test.sh
 set -euo pipefail
@@ -24,13 +25,27 @@ for Row in INT:130 TERM:143; do
         "$Signal" || Status=$?
     VictimDir=$(cat "$Record")
     if ((Status != Expected)); then
-        echo "FAILED: $Signal: exit code $Status, expected $Expected"
+        echo "FAILED: $Signal: exit code $Status, expected $Expected" >&2
         Failures=$((Failures + 1))
     elif [[ -z "$VictimDir" || -e "$VictimDir" ]]; then
-        echo "FAILED: $Signal: work directory '${VictimDir}' left behind"
+        echo "FAILED: $Signal: work directory '${VictimDir}' left behind" >&2
         Failures=$((Failures + 1))
     else
         ok "$Signal: exit code $Status, work directory removed"
     fi
 done
 ((Failures == 0)) || fail "$Failures of the trap rows failed"
+
+# A script that ends well but whose undo_work fails: exit code 1, undo_work
+# ran, and the work directory still goes.
+# shellcheck disable=SC2016 # expanded by the inner shell
+readonly Undoer='source "$1"; Marker=$2.undo; undo_work() { echo undone >"$Marker"; return 1; }
+make_work_dir undo; echo "$WorkDir" >"$2"'
+Record="$WorkDir/undo.name"
+Status=0
+bash -c "$Undoer" undoer "$ScriptsDir/common.sh" "$Record" 2>/dev/null || Status=$?
+((Status == 1)) || fail "a failed undo_work left exit code $Status, expected 1"
+[[ "$(cat "$Record.undo" 2>/dev/null)" == undone ]] || fail "undo_work did not run"
+UndoDir=$(cat "$Record")
+[[ -n "$UndoDir" && ! -e "$UndoDir" ]] || fail "work directory '$UndoDir' left behind"
+ok "undo_work runs on the way out; its failure fails the script, the work directory goes"

@@ -12,6 +12,8 @@
 # goes to BUILD_DIR/sanitizer-tests.log; only progress and the output of failed
 # tests are shown.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=../scripts/common.sh
+source "$(dirname "$0")/../scripts/common.sh"
 
 readonly ReportsDirName=sanitizer-reports
 readonly OutputLogName=sanitizer-tests.log
@@ -20,11 +22,6 @@ readonly DefaultTestTimeout=300
 # What a report's first line holds; the output of every test is searched for it.
 readonly ReportPattern='runtime error:|ERROR: (AddressSanitizer|LeakSanitizer)'
 readonly ProgressPattern='^ *[0-9]+/[0-9]+ Test +#|tests passed|tests FAILED|^[[:space:]]*[0-9]+ - '
-
-fail() {
-    echo "run-asan-tests: $*" >&2
-    exit 1
-}
 
 # ctest -V prefixes each line a test prints with the test's number.
 print_failed_output() {

@@ -8,14 +8,12 @@
 # Valgrind's messages go to BUILD_DIR/memcheck/PROGRAM.valgrind.log, the
 # program's own output to BUILD_DIR/memcheck/PROGRAM.log.
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=../scripts/common.sh
+source "$(dirname "$0")/../scripts/common.sh"
 
 readonly CoreTestsDir=tests/core
 readonly LogDirName=memcheck
 readonly CallerFrames=30
-fail() {
-    echo "run-memcheck: $*" >&2
-    exit 1
-}
 
 [[ $# -eq 1 ]] || fail "usage: $0 BUILD_DIR"
 BuildDir=$(cd "$1" && pwd) || fail "no build directory $1"

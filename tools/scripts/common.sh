@@ -26,7 +26,7 @@ skip() {
 }
 
 fail() {
-    echo "FAILED: $*"
+    echo "FAILED: $*" >&2
     exit 1
 }
 
@@ -89,7 +89,8 @@ print_logs() {
 # traps: INT and TERM end the script (with 130 and 143, the codes a shell gives
 # a command those signals killed), and on its way out the processes whose ids
 # the variables PidVariable... hold (those still set, in that order) are
-# stopped, a failed run prints its logs, and WorkDir goes.
+# stopped, the script's own function undo_work runs if it defines one (its
+# failure fails the script), a failed run prints its logs, and WorkDir goes.
 #   make_work_dir NAME [PID_VARIABLE...]
 make_work_dir() {
     WorkDir=$(mktemp -d "${TMPDIR:-/tmp}/tallybrook-$1.XXXXXX")
@@ -107,6 +108,9 @@ clean_up_work() {
     for Variable in "${PidVariables[@]}"; do
         stop_process "${!Variable:-}"
     done
+    if declare -F undo_work >/dev/null; then
+        undo_work || Status=1
+    fi
     ((Status == 0)) || print_logs
     rm -rf "$WorkDir"
     exit "$Status"

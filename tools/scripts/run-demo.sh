@@ -4,25 +4,40 @@
 # tool's connection to localhost:80 reaches the sample service and nothing
 # else, while the window opens on the user's display.
 #
-#   run-demo.sh [BUILD_DIR]
+#   run-demo.sh [BUILD_DIR]           check, then run the demo
+#   run-demo.sh --check [BUILD_DIR]   only check, before anything is built
 #
-# It refuses a build whose lookups go to another host than this machine's own:
-# inside the namespace only the sample service answers.
+# It refuses a build whose lookups go to another host than this machine's own
+# (inside the namespace only the sample service answers), and a session
+# without a display or a private network namespace. --check makes the same
+# checks in seconds, so that `make run` says why it cannot run before it
+# installs or builds anything; a folder not configured yet passes the host
+# check there.
 set -eu
 
+Mode=run
+if [ "${1:-}" = "--check" ]; then
+    Mode=check
+    shift
+fi
 BuildDir="${1:-build}"
 ScriptDir=$(cd "$(dirname "$0")" && pwd)
 App="$BuildDir/src/window/app/tallybrook"
 SampleServer="$BuildDir/tools/sample-server/tallybrook-sample-server"
 
-for Program in "$App" "$SampleServer"; do
-    if [ ! -x "$Program" ]; then
-        echo "run-demo: $Program is missing; build first (make build)." >&2
-        exit 1
-    fi
-done
+if [ "$Mode" = run ]; then
+    for Program in "$App" "$SampleServer"; do
+        if [ ! -x "$Program" ]; then
+            echo "run-demo: $Program is missing; build first (make build)." >&2
+            exit 1
+        fi
+    done
+fi
 
 Host=$(sed -n 's/^TALLYBROOK_HISCORES_HOST:[A-Z]*=//p' "$BuildDir/CMakeCache.txt" 2>/dev/null || true)
+if [ "$Mode" = check ] && [ -z "$Host" ]; then
+    Host=localhost
+fi
 case "$Host" in
 localhost | 127.0.0.1) ;;
 *)
@@ -38,7 +53,11 @@ MESSAGE
 esac
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    echo "run-demo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); run it from a desktop session." >&2
+    cat >&2 <<MESSAGE
+run-demo: no display (neither DISPLAY nor WAYLAND_DISPLAY is set). Run it from a
+  desktop session, or without one on a virtual display (Debian: xvfb):
+    xvfb-run -a make run
+MESSAGE
     exit 1
 fi
 
@@ -78,4 +97,5 @@ MESSAGE
     exit 1
 fi
 
+[ "$Mode" = run ] || exit 0
 exec "$ScriptDir/netns-enter.sh" "$ScriptDir/demo-session.sh" "$App" "$SampleServer"

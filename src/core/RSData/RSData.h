@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/RSData/HiscoresConfig.h"
+#include "core/BuildConfig.h"
 #include "core/net/NetLimits.h"
 
 #include <cstdint>
@@ -27,14 +27,14 @@ struct HiscoreData {
     std::int32_t Count = 0;
 };
 
-// Where a THiscores connects and how long it waits. The window always uses
-// Production(); tests point a component at a loopback server with short limits.
+// Where a THiscores connects and how long it waits. The window uses
+// Production(), the build's host on port 80 with the network limits.
 struct THiscoresEndpoint {
     std::string Host;
     std::string Port;
     TNetLimits Limits;
-    // Called with the reply before its rows are extracted; empty in production.
-    // Tests throw from it to stand for a failure beneath the lookup.
+    // Called with the reply before its rows are extracted, when set; what it
+    // throws leaves FetchHiscores as a failure beneath the lookup does.
     std::function<void(const std::string& Reply)> OnReply = nullptr;
 
     static THiscoresEndpoint Production();

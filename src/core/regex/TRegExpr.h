@@ -30,9 +30,9 @@ public:
 class TRegExpr {
 public:
     // Whether expressions compiled from now on may become machine code (PCRE2's
-    // JIT); allowed by default. Forbidding it stands for a hardened system that
-    // refuses executable memory, so the interpreter's behaviour can be tested
-    // and measured on any machine. Objects compiled before keep what they have.
+    // JIT); allowed by default. Forbidden, every expression runs on PCRE2's
+    // interpreter, as where the system refuses executable memory. Objects
+    // compiled before keep what they have.
     static void SetJitAllowed(bool Allowed);
     static bool JitAllowed();
 

@@ -1,5 +1,6 @@
 #include "TCommandLine.h"
 
+#include "core/BuildConfig.h"
 #include "core/RSData/RSData.h"
 
 #include <QCommandLineOption>

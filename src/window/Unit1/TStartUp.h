@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/BuildConfig.h"
 #include "window/Unit1/Unit1.h"
 
 #include <functional>

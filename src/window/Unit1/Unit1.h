@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TBlockedInput.h"
+#include "core/BuildConfig.h"
 #include "core/RSData/RSData.h"
 #include "window/controls/TNotification.h"
 #include "window/controls/TRzEdit.h"

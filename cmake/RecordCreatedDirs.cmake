@@ -1,0 +1,28 @@
+# Part of an install (cmake/Uninstall.cmake), with Record (the file) and Dirs
+# (directories relative to the install prefix) set: appends to Record a line
+# "DESTDIR|PATH" for each of Dirs and their parents, up to DESTDIR, that does
+# not exist yet. Lines of directories gone meanwhile (a scratch DESTDIR, say)
+# are dropped, so the record does not grow with every install.
+set(Lines "")
+if(EXISTS "${Record}")
+    file(STRINGS "${Record}" Old)
+    foreach(Line IN LISTS Old)
+        string(FIND "${Line}" "|" Bar)
+        math(EXPR PathStart "${Bar} + 1")
+        string(SUBSTRING "${Line}" ${PathStart} -1 Path)
+        if(IS_DIRECTORY "${Path}")
+            string(APPEND Lines "${Line}\n")
+        endif()
+    endforeach()
+endif()
+foreach(Dir IN LISTS Dirs)
+    set(Path "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/${Dir}")
+    while(NOT EXISTS "${Path}" AND NOT Path STREQUAL "$ENV{DESTDIR}" AND NOT Path STREQUAL "/")
+        string(FIND "\n${Lines}" "\n$ENV{DESTDIR}|${Path}\n" Known)
+        if(Known EQUAL -1)
+            string(APPEND Lines "$ENV{DESTDIR}|${Path}\n")
+        endif()
+        get_filename_component(Path "${Path}" DIRECTORY)
+    endwhile()
+endforeach()
+file(WRITE "${Record}" "${Lines}")

@@ -1,0 +1,48 @@
+# The uninstall target's work (cmake/Uninstall.cmake):
+#   cmake -DManifest=FILE -DRecord=FILE -P UninstallScript.cmake
+# removes each file of Manifest under $DESTDIR, then each directory of Record
+# noted for this DESTDIR, deepest first, where it is empty; a directory that
+# holds files of someone else stays. The lines for this DESTDIR leave Record.
+set(DestDir "$ENV{DESTDIR}")
+if(NOT EXISTS "${Manifest}")
+    message(FATAL_ERROR "Nothing to uninstall: ${Manifest} is missing (run cmake --install first)")
+endif()
+
+file(STRINGS "${Manifest}" Files)
+foreach(File IN LISTS Files)
+    set(Path "${DestDir}${File}")
+    if(EXISTS "${Path}" OR IS_SYMLINK "${Path}")
+        message(STATUS "Removing ${Path}")
+        file(REMOVE "${Path}")
+    endif()
+endforeach()
+
+set(Kept "")
+set(Dirs "")
+if(EXISTS "${Record}")
+    file(STRINGS "${Record}" Lines)
+    foreach(Line IN LISTS Lines)
+        string(FIND "${Line}" "|" Bar)
+        string(SUBSTRING "${Line}" 0 ${Bar} LineDestDir)
+        math(EXPR PathStart "${Bar} + 1")
+        string(SUBSTRING "${Line}" ${PathStart} -1 Path)
+        if(LineDestDir STREQUAL DestDir)
+            list(APPEND Dirs "${Path}")
+        else()
+            string(APPEND Kept "${Line}\n")
+        endif()
+    endforeach()
+endif()
+# Deepest first: a parent is empty only once its children are gone.
+list(REMOVE_DUPLICATES Dirs)
+list(SORT Dirs ORDER DESCENDING)
+foreach(Dir IN LISTS Dirs)
+    file(GLOB Left "${Dir}/*" "${Dir}/.*")
+    if(IS_DIRECTORY "${Dir}" AND NOT Left)
+        message(STATUS "Removing ${Dir}/")
+        file(REMOVE_RECURSE "${Dir}")
+    endif()
+endforeach()
+if(EXISTS "${Record}")
+    file(WRITE "${Record}" "${Kept}")
+endif()
