@@ -1,6 +1,7 @@
 #include "TRzStringGrid.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -570,9 +571,24 @@ void TRzStringGrid::wheelEvent(QWheelEvent* Event) {
     const int Steps = FWheelRemainder / WheelStep;
     FWheelRemainder -= Steps * WheelStep;
     // Turning the wheel away from the user (a positive turn) goes up.
+    const int Rows = Steps > 0 ? -WheelRows() : WheelRows();
     for (int Step = 0; Step < std::abs(Steps); ++Step)
-        FCells.MoveTo(Col(), Row() + (Steps > 0 ? -1 : 1));
+        ScrollByWheelStep(Rows);
     Event->accept();
+}
+
+int TRzStringGrid::WheelRows() {
+    return std::max(1, QApplication::wheelScrollLines());
+}
+
+void TRzStringGrid::ScrollByWheelStep(int Rows) {
+    const int Top = std::clamp(FTopRow + Rows, 0, MaxTopRow());
+    if (Top != FTopRow) {
+        FTopRow = Top;
+        update();
+    }
+    const int Target = std::clamp(Row() + Rows, FTopRow, FTopRow + PageRows() - 1);
+    FCells.MoveTo(Col(), Target);
 }
 
 void TRzStringGrid::resizeEvent(QResizeEvent* Event) {
