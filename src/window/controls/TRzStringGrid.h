@@ -195,15 +195,23 @@ private:
     int RowAt(int Y) const;
     QColor BackgroundColor() const;
 
-    // Paint helpers
+    // Paint helpers. What every cell of one paint is painted with, found once.
+    struct TCellPaint {
+        bool Focused = false;
+        QColor Background;
+        QColor Text;
+        QColor Highlight;
+        QColor HighlightedText;
+    };
+    TCellPaint CellPaint() const;
     void PaintBorder(QPainter& Painter);
     // Paints the rows in view; returns the bottom edge of the last row painted.
-    int PaintRows(QPainter& Painter, const QRect& CellArea);
-    void PaintRow(QPainter& Painter, int ARow, int Top, const QRect& CellArea);
-    void PaintCell(QPainter& Painter, int ACol, int ARow, const QRect& Rect);
-    void FillCell(bool Highlighted, const QRect& Rect);
-    void DrawDefaultText(QPainter& Painter, const QString& Text, const QRect& Rect);
-    void DrawFocusRect(QPainter& Painter, const QRect& Rect);
+    int PaintRows(const TCellPaint& Paint, const QRect& CellArea);
+    void PaintRow(const TCellPaint& Paint, int ARow, int Top, const QRect& CellArea);
+    void PaintCell(const TCellPaint& Paint, int ACol, int ARow, const QRect& Rect);
+    void FillCell(const TCellPaint& Paint, bool Highlighted, const QRect& Rect);
+    void DrawDefaultText(const QString& Text, const QRect& Rect);
+    void DrawFocusRect(const QRect& Rect);
     void PaintBackground(QPainter& Painter, const QRect& CellArea, int CellsRight, int CellsBottom);
 
     TGridCells FCells;
