@@ -4,7 +4,7 @@
 set -eu
 
 PACKAGES="cmake ninja-build g++ make pkg-config git
-qt6-base-dev qt6-base-private-dev libgl-dev libpcre2-dev fonts-liberation
+qt6-base-dev qt6-base-private-dev libgl-dev libpcre2-dev fonts-liberation fonts-tlwg-loma-ttf fonts-lohit-deva
 googletest libgtest-dev libgmock-dev libbenchmark-dev
 xvfb xauth xdotool imagemagick x11-utils hyperfine curl python3 util-linux procps iproute2
 clang libclang-rt-14-dev valgrind clang-format clang-tidy shellcheck
