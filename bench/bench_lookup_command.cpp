@@ -4,10 +4,11 @@
 // same loopback page, in shuffled rounds. Then the window with one row of three
 // very long cells (lookup, repaint, column sizing, a click, a typed key) and a
 // reply of many rows beside a realistic page (command, fetch, resident memory
-// before and after the next lookup starts).
+// before and after the next lookup starts), and pages of texts that cost far
+// more to lay out than their length shows (lookup, repaint, a wheel step).
 //
-//   bench_lookup_command [command|long|many] [rounds]
-// runs one part (all three without a name; rounds of the command: 600). Run
+//   bench_lookup_command [command|long|many|costly] [rounds]
+// runs one part (all four without a name; rounds of the command: 600). Run
 // "many" in a process of its own for resident figures that owe nothing to the
 // other parts.
 #include "BenchPages.h"
@@ -22,6 +23,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -46,6 +48,10 @@ constexpr int LongCellRepeats = 3;
 constexpr int ManyRows = 67'000;
 constexpr int ManyRowsRepeats = 5;
 constexpr double BytesPerMiB = 1024.0 * 1024.0;
+// Rows of a costly page: more than the grid shows, so that a wheel step scrolls.
+constexpr int CostlyRowCount = 30;
+constexpr int CostlyRepeats = 3;
+constexpr int WheelNotch = QWheelEvent::DefaultDeltasPerStep;
 
 double MillisSince(TClock::time_point Start) {
     return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
@@ -290,6 +296,49 @@ void BenchManyRows() {
     BenchPageOfRows("many rows", Many, ManyRows);
 }
 
+// One wheel notch over the grid, Notches > 0 towards the user (down).
+void TurnWheel(TRzStringGrid& Grid, int Notches) {
+    const QPointF At = QRectF(Grid.rect()).center();
+    QWheelEvent Event(At, Grid.mapToGlobal(At), QPoint(), QPoint(0, -Notches * WheelNotch),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&Grid, &Event);
+}
+
+// Lookup, repaint and a wheel step down and back up on a page of Rows, each
+// repeat in a new window, so that every text is new to it.
+void BenchCostlyPage(const char* Name, const std::vector<RawHSDat>& Rows) {
+    TFigures Lookup;
+    TFigures Repaint;
+    TFigures Wheel;
+    for (int Repeat = 0; Repeat < CostlyRepeats; ++Repeat) {
+        TBlobServer Server(HiscorePages::Page(Rows));
+        auto Form = ShowWindowFor(Server.Port());
+        TRzStringGrid& Grid = *Form->gridHiscores;
+        TPaintCounter Counter(Grid);
+        Lookup.Millis.push_back(UntilGridPainted(Counter, [&] { PressEnter(*Form); }));
+        CheckRows(*Form, static_cast<int>(Rows.size()));
+        const auto Start = TClock::now();
+        Grid.repaint();
+        Repaint.Millis.push_back(MillisSince(Start));
+        Wheel.Millis.push_back(UntilGridPainted(Counter, [&] { TurnWheel(Grid, 1); }));
+        Wheel.Millis.push_back(UntilGridPainted(Counter, [&] { TurnWheel(Grid, -1); }));
+    }
+    std::printf("  %-16s lookup %9.2f ms, repaint %9.2f ms, wheel step %9.2f ms (medians)\n", Name,
+                Lookup.Median(), Repaint.Median(), Wheel.Median());
+}
+
+void BenchCostlyTexts() {
+    using HiscorePages::TCostlyText;
+    std::printf("%d rows whose skill is costly to lay out, platform %s\n", CostlyRowCount,
+                qPrintable(QApplication::platformName()));
+    BenchCostlyPage("ordinary", HiscorePages::NumberedRows(CostlyRowCount));
+    BenchCostlyPage("combining marks",
+                    HiscorePages::CostlyRows(TCostlyText::CombiningMarks, CostlyRowCount));
+    BenchCostlyPage("Thai", HiscorePages::CostlyRows(TCostlyText::Thai, CostlyRowCount));
+    BenchCostlyPage("Devanagari",
+                    HiscorePages::CostlyRows(TCostlyText::Devanagari, CostlyRowCount));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -303,5 +352,7 @@ int main(int argc, char** argv) {
         BenchLongCells();
     if (Part.isEmpty() || Part == QLatin1StringView("many"))
         BenchManyRows();
+    if (Part.isEmpty() || Part == QLatin1StringView("costly"))
+        BenchCostlyTexts();
     return 0;
 }

@@ -135,6 +135,20 @@ expect_rejected() {
         "$(grep -c '^FAIL' "$WorkDir/check.txt") failed checks"
 }
 
+# The grid's part of a screenshot, cut out to Out.
+crop_grid() {
+    local Shot=$1 Out=$2
+    convert "$Shot" -crop "${GridWidth}x${GridHeight}+$((X + GridLeft))+$((Y + GridTop))" \
+        +repage "$Out"
+}
+
+# Number of pixels in which the grids of two screenshots differ.
+grid_difference() {
+    crop_grid "$1" "$WorkDir/grid-a.png"
+    crop_grid "$2" "$WorkDir/grid-b.png"
+    compare -metric AE "$WorkDir/grid-a.png" "$WorkDir/grid-b.png" null: 2>&1 || true
+}
+
 # Checks the three programs given first and the tools, then runs the calling
 # script again inside a private network namespace (through NETNS_ENTER, the
 # fourth argument) with --inside before its arguments; returns only there.

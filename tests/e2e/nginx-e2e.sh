@@ -162,20 +162,6 @@ check_framing() {
     ok "a missing player gets a 404 page with Content-Length and without </html>"
 }
 
-# The grid's part of a screenshot, cut out to Out.
-crop_grid() {
-    local Shot=$1 Out=$2
-    convert "$Shot" -crop "${GridWidth}x${GridHeight}+$((X + GridLeft))+$((Y + GridTop))" \
-        +repage "$Out"
-}
-
-# Number of pixels in which the grids of two screenshots differ.
-grid_difference() {
-    crop_grid "$1" "$WorkDir/grid-a.png"
-    crop_grid "$2" "$WorkDir/grid-b.png"
-    compare -metric AE "$WorkDir/grid-a.png" "$WorkDir/grid-b.png" null: 2>&1 || true
-}
-
 mkdir -p "$OutputDir"
 start_display -nolisten unix
 start_nginx

@@ -1,8 +1,9 @@
 #!/bin/bash
 # Drives the real tallybrook binary on an Xvfb display inside a private network
 # namespace, where tallybrook-sample-server answers on 127.0.0.1:80: after a
-# lookup with more rows than the grid shows at once, wheel steps over the grid
-# bring the last rows into view and back, and typing still goes to the name box.
+# lookup with more rows than the grid shows at once, one wheel step over the
+# grid changes what it shows, more steps bring the last rows into view and
+# back, and typing still goes to the name box.
 #
 #   scroll-e2e.sh APP SAMPLE_SERVER CHECKER NETNS_ENTER OUTPUT_DIR
 #
@@ -36,6 +37,21 @@ expect_screen scroll-start empty
 
 look_up "$FullPlayer"
 expect_screen scroll-top "$FullPlayerRows"
+
+echo "== one wheel step down over the grid"
+xdotool mousemove --sync $((X + GridCentreX)) $((Y + GridCentreY))
+xdotool click "$WheelDown"
+# The step shows other rows, which the screenshots show within the screen wait.
+Deadline=$((SECONDS + ScreenTimeout))
+while true; do
+    import -window root "$OutputDir/e2e-scroll-one-step.png"
+    Difference=$(grid_difference "$OutputDir/e2e-scroll-top.png" "$OutputDir/e2e-scroll-one-step.png")
+    [[ "$Difference" =~ ^[0-9]+$ ]] || fail "compare gave '$Difference' for the one-step screenshot"
+    ((Difference == 0 && SECONDS < Deadline)) || break
+    sleep "$PollInterval"
+done
+((Difference > 0)) || fail "one wheel step left the grid's pixels as they were"
+ok "one wheel step changed $Difference of the grid's pixels"
 
 turn_wheel "$WheelDown"
 expect_screen scroll-end "scrolled:$FullPlayerRows"

@@ -2,7 +2,9 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -274,5 +276,243 @@ TEST_F(TCanvasTest, TextOfAMillionWideGlyphsMeasuresTheBoundAndDrawsAcrossTheIma
     EXPECT_EQ(BoundsOfColor(Image, BrushColor).right(), ImageSize - 1);
     EXPECT_EQ(InkBounds(Image).right(), ImageSize - 1);
 }
+
+// --- Clusters of many marks -----------------------------------------------------
+
+QString Repeated(char32_t Char, int Count) {
+    QString Text;
+    for (int Index = 0; Index < Count; ++Index)
+        Text += QString::fromUcs4(&Char, 1);
+    return Text;
+}
+
+constexpr char32_t Acute = U'\u0301';
+// A combining mark outside the basic plane (musical stem), two code units each.
+constexpr char32_t CombiningStem = U'\U0001D165';
+constexpr int StreamSafeMarks = TCanvas::MaxClusterChars - 1;
+
+struct TClusterCase {
+    const char* Name;
+    QString Text;
+    QString Bounded;
+};
+
+const TClusterCase ClusterCases[] = {
+    {"PlainWord", QStringLiteral("Glassblowing"), QStringLiteral("Glassblowing")},
+    {"LettersWithAMarkEach", "e" + Repeated(Acute, 1) + "t" + Repeated(Acute, 1) + "e",
+     "e" + Repeated(Acute, 1) + "t" + Repeated(Acute, 1) + "e"},
+    {"EmojiSequenceKeptWhole", QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467"),
+     QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467")},
+    {"AsManyMarksAsStreamSafeTextAllows", "a" + Repeated(Acute, StreamSafeMarks),
+     "a" + Repeated(Acute, StreamSafeMarks)},
+    {"OneMarkTooMany", "a" + Repeated(Acute, StreamSafeMarks + 1) + "b",
+     "a" + Repeated(Acute, StreamSafeMarks) + "b"},
+    {"ThousandsOfMarksInTwoClusters",
+     "a" + Repeated(Acute, 4000) + "-" + "o" + Repeated(Acute, 500),
+     "a" + Repeated(Acute, StreamSafeMarks) + "-" + "o" + Repeated(Acute, StreamSafeMarks)},
+    {"MarksOfTwoCodeUnitsNeverHalved", "a" + Repeated(CombiningStem, 40),
+     "a" + Repeated(CombiningStem, StreamSafeMarks)},
+};
+
+class TCanvasClusters : public TCanvasTest, public testing::WithParamInterface<TClusterCase> {};
+
+TEST_P(TCanvasClusters, EachClusterKeepsItsFirstCodePointsAndIsMeasuredSo) {
+    const TClusterCase& Case = GetParam();
+    EXPECT_EQ(TCanvas::WithBoundedClusters(Case.Text), Case.Bounded);
+    EXPECT_EQ(Canvas.TextWidth(Case.Text),
+              QFontMetrics(Canvas.Font).horizontalAdvance(Case.Bounded));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TCanvasClusters, testing::ValuesIn(ClusterCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// --- Long texts under a clip -------------------------------------------------------
+
+// Three glyph widths, far past what any screen shows.
+QString LongMixedText() {
+    return QString(1'000, 'x') + QString(2'000, 'W') + QString(TCanvas::MaxTextChars, 'i');
+}
+
+struct TClippedCase {
+    const char* Name;
+    int X;
+};
+
+class TCanvasClippedText : public testing::TestWithParam<TClippedCase> {};
+
+// The clip of a grid's cell area, and a long text drawn from X: by the canvas,
+// or by the painter's drawText of all that is drawn of it.
+QImage ClippedImage(int X, bool ByCanvas) {
+    const QRect Clip(20, 0, 80, ImageSize);
+    constexpr int Y = 25;
+    QImage Image(ImageSize, ImageSize, QImage::Format_RGB32);
+    Image.fill(PageColor);
+    QPainter Painter(&Image);
+    Painter.setClipRect(Clip);
+    TCanvas Canvas(CellFont());
+    Canvas.BrushColor = BrushColor;
+    Canvas.FontColor = InkColor;
+    const QString Text = LongMixedText();
+    if (ByCanvas) {
+        Canvas.BeginPaint(Painter);
+        Canvas.TextOut(X, Y, Text);
+        Canvas.EndPaint();
+        return Image;
+    }
+    const QFontMetrics Metrics(CellFont(), &Image);
+    Painter.fillRect(QRect(X, Y, Canvas.TextWidth(Text), Metrics.height()), BrushColor);
+    Painter.setFont(CellFont());
+    Painter.setPen(InkColor);
+    Painter.drawText(QPoint(X, Y + Metrics.ascent()), TCanvas::DrawnPart(Text));
+    return Image;
+}
+
+TEST_P(TCanvasClippedText, GivesThePixelsOfTheWholeTextWherePartOfItShows) {
+    const QImage ByCanvas = ClippedImage(GetParam().X, true);
+    EXPECT_FALSE(InkBounds(ByCanvas).isEmpty());
+    EXPECT_EQ(ByCanvas, ClippedImage(GetParam().X, false));
+}
+
+// A cell's text starts at most half the widest width left of the cell area.
+INSTANTIATE_TEST_SUITE_P(
+    Starts, TCanvasClippedText,
+    testing::Values(TClippedCase{"AtTheCellArea", 25}, TClippedCase{"ItsStartFarLeft", -6'000},
+                    TClippedCase{"HalfTheBoundLeft", -TCanvas::MaxTextWidth / 2}),
+    [](const auto& Info) { return std::string(Info.param.Name); });
+
+// --- Fills -------------------------------------------------------------------------
+
+// A device that shows nothing and counts the rectangles filled on it.
+class TFillCountingDevice : public QPaintDevice {
+public:
+    int Fills() const { return FEngine.Fills; }
+    QPaintEngine* paintEngine() const override { return &FEngine; }
+
+protected:
+    int metric(PaintDeviceMetric Metric) const override {
+        switch (Metric) {
+        case PdmWidth:
+        case PdmHeight:
+        case PdmWidthMM:
+        case PdmHeightMM:
+            return ImageSize;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return QImage(1, 1, QImage::Format_RGB32).logicalDpiY();
+        case PdmNumColors:
+            return 1 << 24;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return static_cast<int>(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    class TEngine : public QPaintEngine {
+    public:
+        TEngine() : QPaintEngine(AllFeatures) {}
+        int Fills = 0;
+        bool begin(QPaintDevice*) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState&) override {}
+        void drawRects(const QRect*, int Count) override { Fills += Count; }
+        void drawRects(const QRectF*, int Count) override { Fills += Count; }
+        void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+        void drawTextItem(const QPointF&, const QTextItem&) override {}
+        Type type() const override { return User; }
+    };
+    mutable TEngine FEngine;
+};
+
+const QRect Cell(10, 10, 60, 18);
+const QColor OtherColor{255, 255, 0};
+
+struct TFillCase {
+    const char* Name;
+    std::function<void(TCanvas&)> Draw;
+    int Fills;
+};
+
+const TFillCase FillCases[] = {
+    {"CellFilledAgainAndATextInside",
+     [](TCanvas& Canvas) {
+         Canvas.FillRect(Cell);
+         Canvas.FillRect(Cell);
+         Canvas.TextOut(Cell.left() + 3, Cell.top() + 2, "Skill");
+     },
+     1},
+    {"HighlightPaintedOverInTheCellColour",
+     [](TCanvas& Canvas) {
+         Canvas.BrushColor = OtherColor;
+         Canvas.FillRect(Cell);
+         Canvas.BrushColor = BrushColor;
+         Canvas.FillRect(Cell);
+         Canvas.TextOut(Cell.left() + 3, Cell.top() + 2, "Skill");
+     },
+     1},
+    {"TextWiderThanTheCell",
+     [](TCanvas& Canvas) {
+         Canvas.FillRect(Cell);
+         Canvas.TextOut(Cell.left() + 3, Cell.top() + 2, "WWWWWWWWWWWW");
+     },
+     2},
+    {"TextOnAnotherColour",
+     [](TCanvas& Canvas) {
+         Canvas.FillRect(Cell);
+         Canvas.BrushColor = OtherColor;
+         Canvas.TextOut(Cell.left() + 3, Cell.top() + 2, "Skill");
+     },
+     2},
+    {"SecondTextOverTheFirst",
+     [](TCanvas& Canvas) {
+         Canvas.FillRect(Cell);
+         Canvas.TextOut(Cell.left() + 3, Cell.top() + 2, "Skill");
+         Canvas.TextOut(Cell.left() + 3, Cell.top() + 2, "Level");
+     },
+     2},
+    {"SmallerFillLeavesTheFirstPartlyShowing",
+     [](TCanvas& Canvas) {
+         Canvas.FillRect(Cell);
+         Canvas.FillRect(Cell.adjusted(2, 2, -2, -2));
+     },
+     2},
+    {"TranslucentFillOverTheFirst",
+     [](TCanvas& Canvas) {
+         Canvas.FillRect(Cell);
+         Canvas.BrushColor.setAlpha(128);
+         Canvas.FillRect(Cell);
+     },
+     2},
+    {"PainterUsedInBetween",
+     [](TCanvas& Canvas) {
+         Canvas.FillRect(Cell);
+         Canvas.Painter();
+         Canvas.FillRect(Cell);
+     },
+     2},
+};
+
+class TCanvasFills : public testing::TestWithParam<TFillCase> {};
+
+TEST_P(TCanvasFills, AFillIsDrawnOnlyWhereNothingPaintsItOverWholly) {
+    TFillCountingDevice Device;
+    QPainter Painter(&Device);
+    TCanvas Canvas(CellFont());
+    Canvas.BrushColor = BrushColor;
+    Canvas.BeginPaint(Painter);
+    GetParam().Draw(Canvas);
+    Canvas.EndPaint();
+    EXPECT_EQ(Device.Fills(), GetParam().Fills);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, TCanvasFills, testing::ValuesIn(FillCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "GuiTestSupport.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -141,5 +143,98 @@ TEST_F(TForm1ManyRows, NextLookupForgetsOnlyTheRowsThatAreNeitherShownNorMeasure
     EXPECT_EQ(Grid.RowCount(), 31);
     EXPECT_EQ(Grid.Cells(0, 30), QStringLiteral("Skill 30"));
 }
+
+// --- Rows of texts costly to lay out ---------------------------------------------
+
+// More rows than fit, so that the wheel scrolls.
+constexpr int CostlyRowCount = 30;
+
+using HiscorePages::TCostlyText;
+
+struct TCostlyCase {
+    const char* Name;
+    TCostlyText Kind;
+    // Whether the skill is wider than any text is measured (else: as wide as a
+    // letter with the marks a cluster keeps, at most).
+    bool WiderThanTheBound;
+};
+
+void PrintTo(const TCostlyCase& Case, std::ostream* Out) {
+    *Out << Case.Name;
+}
+
+class TForm1CostlyTexts : public TShownFormTest, public testing::WithParamInterface<TCostlyCase> {
+protected:
+    void SetUp() override {
+        LookupWithReply(*Form,
+                        HiscorePage(HiscorePages::CostlyRows(GetParam().Kind, CostlyRowCount)),
+                        LongReplyLimits());
+        ASSERT_EQ(Grid.RowCount(), CostlyRowCount + 1);
+        Form->strUsername->setFocus();
+    }
+
+    void WheelDownOneNotch() {
+        const QPointF At = QRectF(Grid.rect()).center();
+        QWheelEvent Event(At, Grid.mapToGlobal(At), QPoint(),
+                          QPoint(0, -QWheelEvent::DefaultDeltasPerStep), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&Grid, &Event);
+    }
+
+    const QString Skill = QString::fromStdString(HiscorePages::CostlySkill(GetParam().Kind));
+};
+
+TEST_P(TForm1CostlyTexts, TextsAreStoredWholeAndMeasuredAsFarAsTheyCanShow) {
+    EXPECT_EQ(Grid.Cells(0, 1), Skill);
+    EXPECT_EQ(Grid.Cells(0, CostlyRowCount), Skill);
+    // A letter with as many accents as a cluster keeps, or the header.
+    const QString Kept = "a" + QString(TCanvas::MaxClusterChars - 1, QChar(0x0301));
+    const int Widest =
+        GetParam().WiderThanTheBound
+            ? TCanvas::MaxTextWidth
+            : std::max(QFontMetrics(Grid.font()).horizontalAdvance(Kept), TextWidth(Grid, "Skill"));
+    EXPECT_EQ(Grid.ColWidths(0), Widest + ColumnPadding);
+}
+
+TEST_P(TForm1CostlyTexts, TheCellsShowAndOneWheelNotchScrollsThem) {
+    const QImage Before = Grid.grab().toImage();
+    ExpectCellInk(Before, Grid.CellRect(0, 1), TInk::Black);
+    WheelDownOneNotch();
+    EXPECT_EQ(Grid.TopRow(), QApplication::wheelScrollLines());
+    const QImage After = Grid.grab().toImage();
+    EXPECT_NE(After, Before);
+    ExpectCellInk(After, Grid.CellRect(0, Grid.TopRow()), TInk::Black);
+    EXPECT_EQ(QApplication::focusWidget(), Form->strUsername);
+    ExpectNameBoxTakesKeys(*Form);
+}
+
+// Rows of a blank skill and one of a letter with thousands of marks: the marks
+// it keeps stack a few rows high, not up to the top of the grid.
+TEST_F(TShownFormTest, ALetterOfThousandsOfMarksInksOnlyTheRowsJustAboveIt) {
+    constexpr int MarksRow = 20;
+    // Far more than the kept marks reach, far less than the marks sent would.
+    constexpr int RowsInked = 8;
+    std::vector<RawHSDat> Rows = NumberedRows(CostlyRowCount);
+    for (RawHSDat& Row : Rows)
+        Row.Skill = " ";
+    Rows[MarksRow - 1].Skill = HiscorePages::CostlySkill(TCostlyText::CombiningMarks);
+    LookupWithReply(*Form, HiscorePage(Rows));
+    const QImage Image = Grid.grab().toImage();
+    ExpectCellInk(Image, Grid.CellRect(0, MarksRow), TInk::Black);
+    const QRect Above(Grid.CellRect(0, 1).topLeft(),
+                      Grid.CellRect(0, MarksRow - RowsInked).bottomRight());
+    int Inked = 0;
+    for (int Y = Above.top(); Y <= Above.bottom(); ++Y)
+        for (int X = Above.left(); X <= Above.right(); ++X)
+            Inked += Image.pixelColor(X, Y) != Background;
+    EXPECT_EQ(Inked, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TForm1CostlyTexts,
+                         testing::Values(TCostlyCase{"CombiningMarks", TCostlyText::CombiningMarks,
+                                                     false},
+                                         TCostlyCase{"Thai", TCostlyText::Thai, true},
+                                         TCostlyCase{"Devanagari", TCostlyText::Devanagari, true}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
 
 } // namespace

@@ -72,6 +72,24 @@ TEST_F(TForm1Scroll, WheelStepsBringEveryLaterRowIntoViewWhileTypingStaysInTheNa
     EXPECT_EQ(Grid.grab().toImage(), Before);
 }
 
+// Every notch shows other rows, from the first on: row 0 scrolls away like any
+// other, by the platform's rows per notch.
+TEST_F(TForm1Scroll, OneNotchScrollsTheRowsShownAndTheCurrentRowFollows) {
+    const int RowsPerNotch = QApplication::wheelScrollLines();
+    ASSERT_GE(RowsPerNotch, 1);
+    const QImage Before = Grid.grab().toImage();
+    Wheel(-1);
+    EXPECT_NE(Grid.grab().toImage(), Before);
+    EXPECT_EQ(Grid.TopRow(), RowsPerNotch);
+    EXPECT_EQ(Grid.Row(), RowsPerNotch);
+    EXPECT_EQ(*RowsDrawn().begin(), RowsPerNotch);
+    EXPECT_EQ(Grid.CellRect(0, RowsPerNotch).top(), TRzStringGrid::BorderWidth);
+    ExpectTypingStaysInTheNameBox();
+    Wheel(1);
+    EXPECT_EQ(Grid.TopRow(), 0);
+    EXPECT_EQ(Grid.grab().toImage(), Before);
+}
+
 struct TScrollKeys {
     const char* Name;
     std::vector<QKeyCombination> Keys;

@@ -586,11 +586,18 @@ constexpr int ScrollRows = 40;
 constexpr int FullRowsInView = 23;
 constexpr int LastTopRow = ScrollRows - FullRowsInView;
 
+// The wheel scrolls one row per step here unless a case says otherwise.
 class TGridScrollTest : public TGridSelectionTest {
 protected:
     void SetUp() override {
         TGridSelectionTest::SetUp();
         FillRows(ScrollRows);
+        QApplication::setWheelScrollLines(1);
+    }
+
+    void TearDown() override {
+        QApplication::setWheelScrollLines(PlatformWheelRows);
+        TGridSelectionTest::TearDown();
     }
 
     void Wheel(int EighthsOfADegree) {
@@ -599,34 +606,44 @@ protected:
                           Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(Grid, &Event);
     }
+
+    const int PlatformWheelRows = QApplication::wheelScrollLines();
 };
 
 struct TWheelCase {
     const char* Name;
+    int RowsPerStep;
     std::vector<int> Turns; // eighths of a degree, negative towards the user
     int Row;
     int TopRow;
     std::size_t Selections;
 };
 
+// Each step scrolls the view and takes the current row along; where the view
+// has reached the end, the current row goes on alone.
 const TWheelCase WheelCases[] = {
-    {"OneStepDown", {-120}, 1, 0, 1},
-    {"ThreeStepsInOneTurn", {-360}, 3, 0, 3},
-    {"HalfStepsAddUp", {-60, -60}, 1, 0, 1},
-    {"HalfStepBackCancels", {-60, 60, -60}, 0, 0, 0},
-    {"UpAtTheTopMovesNothing", {120}, 0, 0, 0},
-    {"DownPastTheView", std::vector<int>(23, -120), 23, 1, 23},
-    {"DownToTheEnd", {-120 * 50}, ScrollRows - 1, LastTopRow, ScrollRows - 1},
+    {"OneStepDown", 1, {-120}, 1, 1, 1},
+    {"ThreeStepsInOneTurn", 1, {-360}, 3, 3, 3},
+    {"HalfStepsAddUp", 1, {-60, -60}, 1, 1, 1},
+    {"HalfStepBackCancels", 1, {-60, 60, -60}, 0, 0, 0},
+    {"UpAtTheTopMovesNothing", 1, {120}, 0, 0, 0},
+    {"DownPastTheView", 1, std::vector<int>(23, -120), 23, LastTopRow, 23},
+    {"DownToTheEnd", 1, {-120 * 50}, ScrollRows - 1, LastTopRow, ScrollRows - 1},
     {"DownToTheEndAndBackUpALittle",
+     1,
      {-120 * 50, 120 * 5},
      ScrollRows - 6,
-     LastTopRow,
+     LastTopRow - 5,
      ScrollRows - 1 + 5},
+    {"ThreeRowsAStep", 3, {-120}, 3, 3, 1},
+    {"ThreeRowsAStepDownToTheEnd", 3, {-120 * 50}, ScrollRows - 1, LastTopRow, 13},
+    {"ThreeRowsAStepBackUpFromTheEnd", 3, {-120 * 50, 120}, ScrollRows - 4, LastTopRow - 3, 14},
 };
 
 class TGridWheelTest : public TGridScrollTest, public testing::WithParamInterface<TWheelCase> {};
 
-TEST_P(TGridWheelTest, StepsMoveTheCurrentRowWithoutTheFocusAndTheViewFollows) {
+TEST_P(TGridWheelTest, StepsScrollTheViewAndTheCurrentRowFollowsWithoutTheFocus) {
+    QApplication::setWheelScrollLines(GetParam().RowsPerStep);
     for (int Turn : GetParam().Turns)
         Wheel(Turn);
     EXPECT_EQ(Grid->Row(), GetParam().Row);
@@ -642,15 +659,24 @@ TEST_P(TGridWheelTest, StepsMoveTheCurrentRowWithoutTheFocusAndTheViewFollows) {
 INSTANTIATE_TEST_SUITE_P(Turns, TGridWheelTest, testing::ValuesIn(WheelCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
-TEST_F(TGridScrollTest, RefusedSelectionNeitherMovesNorScrolls) {
+// The handler may keep the current cell; the view still answers the wheel.
+TEST_F(TGridScrollTest, RefusedSelectionKeepsTheCurrentCellButTheViewScrolls) {
     AllowSelection = false;
     Wheel(-120 * 30);
     EXPECT_EQ(Grid->Row(), 0);
-    EXPECT_EQ(Grid->TopRow(), 0);
+    EXPECT_EQ(Grid->TopRow(), LastTopRow);
+    Wheel(120 * 5);
+    EXPECT_EQ(Grid->Row(), 0);
+    EXPECT_EQ(Grid->TopRow(), LastTopRow - 5);
+    // Allowed again, the current cell comes into the view at its top.
+    AllowSelection = true;
+    Wheel(-120);
+    EXPECT_EQ(Grid->TopRow(), LastTopRow - 4);
+    EXPECT_EQ(Grid->Row(), LastTopRow - 4);
 }
 
 TEST_F(TGridScrollTest, ScrolledViewMapsPointsAndRectanglesToTheRowsShown) {
-    Wheel(-120 * 30);
+    Wheel(-120 * 8);
     ASSERT_EQ(Grid->TopRow(), 8);
     EXPECT_EQ(Grid->CellRect(1, 8), QRect(2 + FormColWidth, 2, FormColWidth, RowHeight));
     EXPECT_EQ(Grid->MouseCoord(5, 5), std::make_pair(0, 8));

@@ -44,4 +44,42 @@ std::vector<RawHSDat> NumberedRows(int Count) {
     return Rows;
 }
 
+namespace {
+
+// Text repeated up to Chars characters (code points), each character of Unit
+// being Bytes bytes long in UTF-8.
+std::string Repeated(const std::string& Unit, std::size_t Bytes, std::size_t Chars) {
+    std::string Text;
+    while (Text.size() / Bytes < Chars)
+        Text += Unit;
+    return Text.substr(0, Chars * Bytes);
+}
+
+} // namespace
+
+std::string CostlySkill(TCostlyText Kind) {
+    // Acute accent U+0301; Thai "phasa thai"; Devanagari "hindi": three bytes a character.
+    constexpr std::size_t ThreeBytes = 3;
+    switch (Kind) {
+    case TCostlyText::CombiningMarks:
+        return "a" + Repeated("\xCC\x81", 2, CostlyMarks);
+    case TCostlyText::Thai:
+        return Repeated("\xE0\xB8\xA0\xE0\xB8\xB2\xE0\xB8\xA9\xE0\xB8\xB2\xE0\xB9\x84\xE0\xB8\x97"
+                        "\xE0\xB8\xA2",
+                        ThreeBytes, CostlyScriptChars);
+    case TCostlyText::Devanagari:
+        return Repeated("\xE0\xA4\xB9\xE0\xA4\xBF\xE0\xA4\xA8\xE0\xA5\x8D\xE0\xA4\xA6\xE0\xA5\x80",
+                        ThreeBytes, CostlyScriptChars);
+    }
+    return {};
+}
+
+std::vector<RawHSDat> CostlyRows(TCostlyText Kind, int Count) {
+    std::vector<RawHSDat> Rows = NumberedRows(Count);
+    const std::string Skill = CostlySkill(Kind);
+    for (RawHSDat& Row : Rows)
+        Row.Skill = Skill;
+    return Rows;
+}
+
 } // namespace HiscorePages

@@ -33,4 +33,14 @@ std::string Page(const std::vector<RawHSDat>& Rows);
 // Count distinct rows: "Skill 1" with rank 1001, level 1 and exp 100, and so on.
 std::vector<RawHSDat> NumberedRows(int Count);
 
+// Skill names that cost far more to lay out than their length shows, in UTF-8:
+// one grapheme of a letter and thousands of combining marks, and long runs of
+// complex scripts whose clusters are shaped from their neighbours.
+enum class TCostlyText { CombiningMarks, Thai, Devanagari };
+inline constexpr int CostlyMarks = 8191;
+inline constexpr int CostlyScriptChars = 7500;
+std::string CostlySkill(TCostlyText Kind);
+// NumberedRows(Count), each row's skill replaced by CostlySkill(Kind).
+std::vector<RawHSDat> CostlyRows(TCostlyText Kind, int Count);
+
 } // namespace HiscorePages

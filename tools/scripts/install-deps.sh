@@ -22,7 +22,7 @@ readonly TestSet=(googletest libgtest-dev libgmock-dev libbenchmark-dev qt6-base
     weston at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 dbus-daemon dbus-bin
     clang libclang-rt-14-dev valgrind clang-format clang-tidy shellcheck
     desktop-file-utils appstream libxml2-utils librsvg2-bin lintian man-db
-    curl hyperfine procps netbase
+    curl hyperfine procps netbase fonts-tlwg-loma-ttf fonts-lohit-deva
     openbox xfwm4 orca speech-dispatcher speech-dispatcher-audio-plugins libao4)
 # Seconds to wait for the package manager's lock when another apt run or the
 # unattended upgrades hold it.

@@ -2,6 +2,7 @@
 
 #include <QPaintDevice>
 #include <QPainter>
+#include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
 
@@ -25,36 +26,43 @@ bool IsPlainLatin(QChar Char) {
            (Code >= NoBreakSpace && Code < IpaExtensions && Code != SoftHyphen);
 }
 
-// Text laid out on one line as drawText lays it out, its glyphs placed relative
-// to the start of the baseline.
-QList<QGlyphRun> LayOut(const QString& Text, const QFont& Font, const QPaintDevice& Device) {
-    QTextLayout Layout(Text, Font, &Device);
-    QTextOption Option;
-    Option.setTextDirection(Qt::LeftToRight);
-    Option.setWrapMode(QTextOption::NoWrap);
-    Layout.setTextOption(Option);
-    Layout.beginLayout();
-    const QTextLine Line = Layout.createLine();
-    Layout.endLayout();
-    QList<QGlyphRun> Runs = Layout.glyphRuns();
-    for (QGlyphRun& Run : Runs) {
-        QList<QPointF> Positions = Run.positions();
-        for (QPointF& Position : Positions)
-            Position.ry() -= Line.ascent();
-        Run.setPositions(Positions);
-    }
-    return Runs;
+// End of the first Count code points of Text from Start on, at most End.
+qsizetype AfterCodePoints(const QString& Text, qsizetype Start, qsizetype End, qsizetype Count) {
+    qsizetype At = Start;
+    for (qsizetype Seen = 0; At < End && Seen < Count; ++Seen)
+        At += Text.at(At).isHighSurrogate() && At + 1 < End && Text.at(At + 1).isLowSurrogate() ? 2
+                                                                                                : 1;
+    return At;
+}
+
+// Text up to Length, moved on to the end of the grapheme cluster it falls in,
+// which no more than Reach code units further on ends.
+qsizetype ClusterEnd(const QString& Text, qsizetype Length, qsizetype Reach) {
+    if (Length >= Text.size())
+        return Text.size();
+    // A cluster boundary is told by the characters next to it.
+    const qsizetype From = std::max<qsizetype>(0, Length - Reach);
+    const QStringView Around =
+        QStringView(Text).sliced(From, std::min(Text.size() - From, 2 * Reach));
+    QTextBoundaryFinder Clusters(QTextBoundaryFinder::Grapheme, Around.data(),
+                                 static_cast<int>(Around.size()));
+    Clusters.setPosition(static_cast<int>(Length - From));
+    if (Clusters.isAtBoundary())
+        return Length;
+    const qsizetype Next = Clusters.toNextBoundary();
+    return Next < 0 ? Text.size() : From + Next;
+}
+
+qsizetype GlyphCount(const QList<QGlyphRun>& Runs) {
+    qsizetype Count = 0;
+    for (const QGlyphRun& Run : Runs)
+        Count += Run.glyphIndexes().size();
+    return Count;
 }
 
 } // namespace
 
 TCanvas::TCanvas(const QFont& Font) : Font(Font) {}
-
-void TCanvas::FillRect(const QRect& Rect) {
-    if (FPainter == nullptr)
-        return;
-    FPainter->fillRect(Rect, BrushColor);
-}
 
 QString TCanvas::DrawnPart(const QString& Text) {
     if (Text.size() <= MaxTextChars)
@@ -65,10 +73,28 @@ QString TCanvas::DrawnPart(const QString& Text) {
     return Text.first(Length);
 }
 
+QString TCanvas::WithBoundedClusters(const QString& Text) {
+    QTextBoundaryFinder Clusters(QTextBoundaryFinder::Grapheme, Text);
+    QString Bounded;
+    bool Cut = false;
+    qsizetype Start = 0;
+    for (qsizetype End = Clusters.toNextBoundary(); End != -1;
+         Start = End, End = Clusters.toNextBoundary()) {
+        const qsizetype Kept = AfterCodePoints(Text, Start, End, MaxClusterChars);
+        if (Kept != End && !Cut) {
+            Cut = true;
+            Bounded = Text.first(Start);
+        }
+        if (Cut)
+            Bounded += QStringView(Text).sliced(Start, Kept - Start);
+    }
+    return Cut ? Bounded : Text;
+}
+
 const QFontMetrics& TCanvas::TTextCache::Metrics(const QFont& Font, const QPaintDevice* Device) {
     const int Dpi = Device != nullptr ? Device->logicalDpiY() : ScreenDevice;
     // Fonts that share their data, as the grid's do, compare at once.
-    if (!FMetrics || Dpi != FDpi || Font != FFont) {
+    if (!FMetrics || Dpi != FDpi || (!Font.isCopyOf(FFont) && Font != FFont)) {
         FFont = Font;
         FDpi = Dpi;
         FMetrics.emplace(Font, Device);
@@ -77,16 +103,86 @@ const QFontMetrics& TCanvas::TTextCache::Metrics(const QFont& Font, const QPaint
     return *FMetrics;
 }
 
-TCanvas::TTextCache::TText& TCanvas::TTextCache::Text(const QString& DrawnText) {
-    const auto Found = FTexts.find(DrawnText);
-    if (Found != FTexts.end())
+bool TCanvas::TTextCache::HasLines() const {
+    return FFont.underline() || FFont.strikeOut() || FFont.overline();
+}
+
+bool TCanvas::TTextCache::LaysOutAsDrawn(const QString& DrawnText) const {
+    return !HasLines() && std::all_of(DrawnText.cbegin(), DrawnText.cend(), IsPlainLatin);
+}
+
+// A plain text is laid out once for its width and glyphs: its advance in the
+// layout is the one QFontMetrics gives. Any other text is measured as the
+// painter draws it, with its clusters bounded; one too long for the painter to
+// lay out at every paint is laid out once as well.
+TCanvas::TText TCanvas::TTextCache::Measure(const QString& DrawnText,
+                                            const QPaintDevice* Device) const {
+    TText Measured;
+    const bool Plain = LaysOutAsDrawn(DrawnText);
+    if (!Plain)
+        Measured.Shown = WithBoundedClusters(DrawnText);
+    Measured.FromGlyphs = Plain || (!HasLines() && Measured.Shown.size() > MaxPainterChars);
+    if (!Measured.FromGlyphs) {
+        Measured.Width = std::min(FMetrics->horizontalAdvance(Measured.Shown), MaxTextWidth);
+        return Measured;
+    }
+    TLaidOut LaidOut = LayOutShowable(Plain ? DrawnText : Measured.Shown, Device);
+    Measured.GlyphRuns = std::move(LaidOut.Runs);
+    Measured.Width = std::min(LaidOut.Advance, MaxTextWidth);
+    Measured.Shown.clear();
+    return Measured;
+}
+
+TCanvas::TTextCache::TLaidOut TCanvas::TTextCache::LayOut(const QString& Text, const QFont& Font,
+                                                          const QPaintDevice* Device) {
+    QTextLayout Layout(Text, Font, Device);
+    QTextOption Option;
+    Option.setTextDirection(Qt::LeftToRight);
+    Option.setWrapMode(QTextOption::NoWrap);
+    Layout.setTextOption(Option);
+    Layout.beginLayout();
+    const QTextLine Line = Layout.createLine();
+    Layout.endLayout();
+    TLaidOut LaidOut{Layout.glyphRuns(), qRound(Line.horizontalAdvance())};
+    for (QGlyphRun& Run : LaidOut.Runs) {
+        QList<QPointF> Positions = Run.positions();
+        for (QPointF& Position : Positions)
+            Position.ry() -= Line.ascent();
+        Run.setPositions(Positions);
+    }
+    return LaidOut;
+}
+
+// No text shows further than MaxTextWidth from its start, so a long one is laid
+// out only as far as reaches past that: by a line height, more than any pair of
+// glyphs at the cut could draw back. Its width is then MaxTextWidth whether it
+// was laid out whole or not.
+TCanvas::TTextCache::TLaidOut
+TCanvas::TTextCache::LayOutShowable(const QString& Text, const QPaintDevice* Device) const {
+    const int Reach = MaxTextWidth + FMetrics->height();
+    // Clusters are bounded already: none is longer than this.
+    constexpr qsizetype ClusterReach = 2 * MaxClusterChars;
+    qsizetype Length = ClusterEnd(Text, FirstLaidOutChars, ClusterReach);
+    while (true) {
+        TLaidOut LaidOut = LayOut(Length == Text.size() ? Text : Text.first(Length), FFont, Device);
+        if (Length == Text.size() || LaidOut.Advance >= Reach)
+            return LaidOut;
+        // As many more characters as, at the average width so far, reach
+        // past the bound by a quarter.
+        const qint64 Wanted = qint64(Length) * Reach / std::max(LaidOut.Advance, 1) * 5 / 4;
+        Length = ClusterEnd(Text, std::max<qint64>(Wanted, 2 * Length), ClusterReach);
+    }
+}
+
+const TCanvas::TText& TCanvas::TTextCache::Text(const QString& DrawnText,
+                                                const QPaintDevice* Device) {
+    const auto Found = FTexts.constFind(DrawnText);
+    if (Found != FTexts.cend())
         return *Found;
     if (FTexts.size() >= MaxRememberedTexts || FChars + DrawnText.size() > MaxRememberedChars)
         Forget();
-    TText Measured;
-    Measured.Width = std::min(FMetrics->horizontalAdvance(DrawnText), MaxTextWidth);
     FChars += DrawnText.size();
-    return *FTexts.insert(DrawnText, std::move(Measured));
+    return *FTexts.insert(DrawnText, Measure(DrawnText, Device));
 }
 
 void TCanvas::TTextCache::Forget() {
@@ -94,28 +190,13 @@ void TCanvas::TTextCache::Forget() {
     FChars = 0;
 }
 
-const TCanvas::TTextCache::TText& TCanvas::TTextCache::LaidOutText(const QString& DrawnText,
-                                                                   const QPaintDevice& Device) {
-    TText& Found = Text(DrawnText);
-    if (!Found.LaidOut) {
-        Found.GlyphRuns = LayOut(DrawnText, FFont, Device);
-        Found.LaidOut = true;
-    }
-    return Found;
-}
-
 qsizetype TCanvas::CachedChars() const {
     return FWidths.Chars() + FDeviceWidths.Chars();
 }
 
-bool TCanvas::LaysOutAsDrawn(const QString& Text) const {
-    return !Font.underline() && !Font.strikeOut() && !Font.overline() &&
-           std::all_of(Text.cbegin(), Text.cend(), IsPlainLatin);
-}
-
 int TCanvas::TextWidth(const QString& Text) const {
     FWidths.Metrics(Font, nullptr);
-    return FWidths.Text(DrawnPart(Text)).Width;
+    return FWidths.Text(DrawnPart(Text), nullptr).Width;
 }
 
 const QPaintDevice* TCanvas::MeasuringDevice(const QPaintDevice* Device) const {
@@ -124,32 +205,124 @@ const QPaintDevice* TCanvas::MeasuringDevice(const QPaintDevice* Device) const {
     return qRound(Screen) == Device->logicalDpiY() ? nullptr : Device;
 }
 
+void TCanvas::FillRect(const QRect& Rect) {
+    if (FPainter == nullptr)
+        return;
+    // A fill held back that this one paints over wholly need never be drawn.
+    const bool Hidden = FHeldFill && BrushColor.alpha() == 255 && Rect.contains(FHeldFill->Rect);
+    if (!Hidden)
+        Flush();
+    FHeldFill = TFill{Rect, BrushColor};
+    FDrawnFill.reset();
+}
+
+void TCanvas::Flush() {
+    if (!FHeldFill)
+        return;
+    FPainter->fillRect(FHeldFill->Rect, FHeldFill->Color);
+    FDrawnFill = FHeldFill;
+    FHeldFill.reset();
+}
+
+bool TCanvas::LatestFillCovers(const QRect& Rect) const {
+    const std::optional<TFill>& Latest = FHeldFill ? FHeldFill : FDrawnFill;
+    return Latest && BrushColor.alpha() == 255 && Latest->Color == BrushColor &&
+           Latest->Rect.contains(Rect);
+}
+
+void TCanvas::UsePenColor() {
+    if (FPenColor == FontColor)
+        return;
+    FPainter->setPen(FontColor);
+    FPenColor = FontColor;
+}
+
+void TCanvas::UseFont() {
+    if (FPainterFont && FPainterFont->isCopyOf(Font))
+        return;
+    FPainter->setFont(Font);
+    FPainterFont = Font;
+}
+
 void TCanvas::TextOut(int X, int Y, const QString& Text) {
     if (FPainter == nullptr)
         return;
-    const QString Drawn = DrawnPart(Text);
-    const QPaintDevice& Painted = *FPainter->device();
-    const QPaintDevice* Device = MeasuringDevice(&Painted);
-    TTextCache& Cache = Device == nullptr ? FWidths : FDeviceWidths;
-    const QFontMetrics& Metrics = Cache.Metrics(Font, Device);
+    TTextCache& Cache = FPaintDevice == nullptr ? FWidths : FDeviceWidths;
+    const QFontMetrics& Metrics = Cache.Metrics(Font, FPaintDevice);
+    const TText& Drawn = Cache.Text(DrawnPart(Text), FPaintDevice);
+    const QRect Background(X, Y, Drawn.Width, Metrics.height());
+    const bool Filled = LatestFillCovers(Background);
+    Flush();
+    if (!Filled)
+        FPainter->fillRect(Background, BrushColor);
+    FDrawnFill.reset();
+    UsePenColor();
     const QPoint Baseline(X, Y + Metrics.ascent());
-    FPainter->setPen(FontColor);
-    if (!LaysOutAsDrawn(Drawn)) {
-        FPainter->fillRect(QRect(X, Y, Cache.Text(Drawn).Width, Metrics.height()), BrushColor);
-        FPainter->setFont(Font);
-        FPainter->drawText(Baseline, Drawn);
+    if (Drawn.FromGlyphs) {
+        DrawVisibleGlyphs(Baseline, Drawn.GlyphRuns, MaxInkReach * Metrics.height());
         return;
     }
-    const TTextCache::TText& LaidOut = Cache.LaidOutText(Drawn, Painted);
-    FPainter->fillRect(QRect(X, Y, LaidOut.Width, Metrics.height()), BrushColor);
-    for (const QGlyphRun& Run : LaidOut.GlyphRuns)
-        FPainter->drawGlyphRun(Baseline, Run);
+    UseFont();
+    FPainter->drawText(Baseline, Drawn.Shown);
+}
+
+// Every glyph is drawn by itself, so leaving out those whose ink cannot reach
+// the clip changes no pixel.
+void TCanvas::DrawVisibleGlyphs(const QPoint& Baseline, const QList<QGlyphRun>& Runs, int Reach) {
+    if (GlyphCount(Runs) <= MaxGlyphsDrawnWhole || !FPainter->hasClipping()) {
+        for (const QGlyphRun& Run : Runs)
+            FPainter->drawGlyphRun(Baseline, Run);
+        return;
+    }
+    const QRectF Clip = FPainter->clipBoundingRect();
+    const qreal Left = Clip.left() - Reach - Baseline.x();
+    const qreal Right = Clip.right() + Reach - Baseline.x();
+    for (const QGlyphRun& Run : Runs) {
+        const QList<quint32> Indexes = Run.glyphIndexes();
+        const QList<QPointF> Positions = Run.positions();
+        QList<quint32> ShownIndexes;
+        QList<QPointF> ShownPositions;
+        for (qsizetype Glyph = 0; Glyph < Positions.size(); ++Glyph)
+            if (Positions[Glyph].x() >= Left && Positions[Glyph].x() <= Right) {
+                ShownIndexes.append(Indexes[Glyph]);
+                ShownPositions.append(Positions[Glyph]);
+            }
+        if (ShownIndexes.size() == Indexes.size()) {
+            FPainter->drawGlyphRun(Baseline, Run);
+        } else if (!ShownIndexes.isEmpty()) {
+            QGlyphRun Shown = Run;
+            Shown.setGlyphIndexes(ShownIndexes);
+            Shown.setPositions(ShownPositions);
+            FPainter->drawGlyphRun(Baseline, Shown);
+        }
+    }
+}
+
+void TCanvas::ForgetPaintState() {
+    FPenColor.reset();
+    FPainterFont.reset();
+    FDrawnFill.reset();
 }
 
 void TCanvas::BeginPaint(QPainter& Painter) {
     FPainter = &Painter;
+    FPaintDevice = MeasuringDevice(Painter.device());
+    FHeldFill.reset();
+    ForgetPaintState();
 }
 
 void TCanvas::EndPaint() {
+    if (FPainter != nullptr)
+        Flush();
     FPainter = nullptr;
+    FHeldFill.reset();
+    ForgetPaintState();
+}
+
+QPainter* TCanvas::Painter() {
+    if (FPainter == nullptr)
+        return nullptr;
+    Flush();
+    ForgetPaintState();
+    return FPainter;
 }

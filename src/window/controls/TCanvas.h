@@ -20,13 +20,38 @@ class QPainter;
 // No screen shows more of a text than MaxTextWidth pixels, so a text is measured
 // and drawn only as far as that: a wider one measures MaxTextWidth, and of a
 // longer one only the first MaxTextChars characters count (at the narrowest
-// glyph of an ordinary font, 2 pixels, they cover MaxTextWidth). Widths, and
-// the glyphs of plain texts as laid out for the painted device, are remembered
-// per text until the font changes, so a text is laid out once, not at every paint.
+// glyph of an ordinary font, 2 pixels, they cover MaxTextWidth). No grapheme
+// cluster keeps more than MaxClusterChars code points, whose shaping cost grows
+// with the square of their number. Widths, and the glyphs of texts as laid out,
+// are remembered per text until the font changes, so a text is laid out once,
+// not at every paint: a plain Latin text is laid out once for both its width and
+// its glyphs; of its glyphs only those that can reach the visible part of the
+// device are drawn.
+//
+// Within a paint the canvas holds a fill back until something is drawn over it:
+// a fill that the next fill covers wholly in an opaque colour is never drawn,
+// and a text's background is not filled again where the latest fill, in the
+// same colour, already lies under it. Both rest on the painter's clip staying
+// as it is between the canvas calls; drawing straight on the painter goes
+// through Painter(), which first draws whatever is held back.
 class TCanvas {
 public:
     static constexpr int MaxTextWidth = 16'384;
     static constexpr qsizetype MaxTextChars = MaxTextWidth / 2;
+    // A starter and the 30 non-starters that Unicode's stream-safe text format
+    // allows after it.
+    static constexpr qsizetype MaxClusterChars = 31;
+    // Texts other than plain Latin that the painter draws itself, as it lays
+    // them out for each paint; a longer one is laid out once and drawn from its
+    // glyphs. At 2 pixels a character, this many already pass any cell area.
+    static constexpr qsizetype MaxPainterChars = 256;
+    // Texts of at most this many glyphs are drawn whole; of longer ones only
+    // the glyphs within MaxInkReach line heights of the painter's clip.
+    static constexpr qsizetype MaxGlyphsDrawnWhole = 64;
+    static constexpr int MaxInkReach = 4;
+    // A text longer than this is laid out in parts of its start until the part
+    // reaches past MaxTextWidth.
+    static constexpr qsizetype FirstLaidOutChars = 1'024;
     // Distinct texts remembered (width, glyphs), and their characters (their
     // glyphs cost far more than the texts), by each of the two measures; a text
     // that would pass either makes the measure forget all it remembered.
@@ -49,7 +74,9 @@ public:
     // Routes drawing to Painter until EndPaint (used by the control's paint).
     void BeginPaint(QPainter& Painter);
     void EndPaint();
-    QPainter* Painter() const { return FPainter; }
+    // The painter of the paint (none outside one), for drawing straight on it:
+    // whatever the canvas holds back is drawn first.
+    QPainter* Painter();
 
     // Characters of the texts remembered now, by both measures together.
     qsizetype CachedChars() const;
@@ -57,32 +84,53 @@ public:
     // The part of Text that is measured and drawn: all of it, or its first
     // MaxTextChars characters (never half a surrogate pair).
     static QString DrawnPart(const QString& Text);
+    // Text with each grapheme cluster cut to its first MaxClusterChars code points.
+    static QString WithBoundedClusters(const QString& Text);
 
 private:
+    // A text cut by DrawnPart, as it is measured and drawn in one font.
+    struct TText {
+        int Width = 0;
+        // Drawn from its glyphs, laid out with its width, not by the painter.
+        bool FromGlyphs = false;
+        // What the painter draws otherwise: the text with bounded clusters.
+        QString Shown;
+        // Placed relative to the start of the baseline.
+        QList<QGlyphRun> GlyphRuns;
+    };
+
     // Metrics of one font on one kind of device (known by its logical dots per
-    // inch; none: the screen's), with the widths of the texts measured in it and
-    // the glyphs they were laid out into.
+    // inch; none: the screen's), with the texts measured in it.
     class TTextCache {
     public:
-        // A text cut by DrawnPart, measured in the font of the latest Metrics
-        // call; its glyphs once it has been laid out.
-        struct TText {
-            int Width = 0;
-            bool LaidOut = false;
-            // Placed relative to the start of the baseline.
-            QList<QGlyphRun> GlyphRuns;
-        };
-
         const QFontMetrics& Metrics(const QFont& Font, const QPaintDevice* Device);
-        TText& Text(const QString& DrawnText);
+        // DrawnText, measured in the font of the latest Metrics call, on
+        // Device (of that call's dots per inch); laid out there if it is drawn
+        // from glyphs.
+        const TText& Text(const QString& DrawnText, const QPaintDevice* Device);
         void Forget();
-        // Text, laid out for Device (of the latest Metrics call's dots per inch).
-        const TText& LaidOutText(const QString& DrawnText, const QPaintDevice& Device);
         // Characters of the texts remembered.
         qsizetype Chars() const { return FChars; }
 
     private:
         static constexpr int ScreenDevice = 0;
+        // Whether DrawnText lays out as QPainter::drawText would draw it: one
+        // line of left-to-right Latin text, no control character, in a font
+        // without lines.
+        bool LaysOutAsDrawn(const QString& DrawnText) const;
+        bool HasLines() const;
+        TText Measure(const QString& DrawnText, const QPaintDevice* Device) const;
+        // Text laid out on one line as drawText lays it out, its glyphs placed
+        // relative to the start of the baseline, and its advance rounded as
+        // QFontMetrics rounds it.
+        struct TLaidOut {
+            QList<QGlyphRun> Runs;
+            int Advance = 0;
+        };
+        static TLaidOut LayOut(const QString& Text, const QFont& Font, const QPaintDevice* Device);
+        // Text laid out, or as much of its start as can show.
+        TLaidOut LayOutShowable(const QString& Text, const QPaintDevice* Device) const;
+
         std::optional<QFontMetrics> FMetrics;
         QFont FFont;
         int FDpi = 0;
@@ -90,14 +138,33 @@ private:
         qsizetype FChars = 0;
     };
 
-    // Whether Text lays out as QPainter::drawText would draw it: one line of
-    // left-to-right Latin text, no control character, in a font without lines.
-    bool LaysOutAsDrawn(const QString& Text) const;
+    struct TFill {
+        QRect Rect;
+        QColor Color;
+    };
 
     // Device, or none where it measures as the screen does.
     const QPaintDevice* MeasuringDevice(const QPaintDevice* Device) const;
+    // Draws the fill held back, if any.
+    void Flush();
+    // Whether the latest fill, drawn or held back, lies in the brush colour under Rect.
+    bool LatestFillCovers(const QRect& Rect) const;
+    // Set the pen to FontColor and the font to Font unless they are so already.
+    void UsePenColor();
+    void UseFont();
+    // Draws the glyphs of Runs that can show, Baseline being the runs' origin.
+    void DrawVisibleGlyphs(const QPoint& Baseline, const QList<QGlyphRun>& Runs, int Reach);
+    // Forgets what the canvas knows of the painter's state and the pixels.
+    void ForgetPaintState();
 
     QPainter* FPainter = nullptr;
+    // Chosen once per paint: the measure for the painted device.
+    const QPaintDevice* FPaintDevice = nullptr;
+    // The pen's colour and the font as the canvas set them in this paint.
+    std::optional<QColor> FPenColor;
+    std::optional<QFont> FPainterFont;
+    std::optional<TFill> FHeldFill;
+    std::optional<TFill> FDrawnFill;
     // Measured on the default device (TextWidth) and on the painted one (TextOut).
     mutable TTextCache FWidths;
     TTextCache FDeviceWidths;

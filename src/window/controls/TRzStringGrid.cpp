@@ -1,6 +1,7 @@
 #include "TRzStringGrid.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -438,9 +439,17 @@ void TRzStringGrid::paintEvent(QPaintEvent*) {
     const QRect Area = CellArea();
     Painter.setClipRect(Area);
     FCanvas.BeginPaint(Painter);
-    const int CellsBottom = PaintRows(Painter, Area);
+    const int CellsBottom = PaintRows(CellPaint(), Area);
     FCanvas.EndPaint();
     PaintBackground(Painter, Area, ColLeft(ColCount()), CellsBottom);
+}
+
+TRzStringGrid::TCellPaint TRzStringGrid::CellPaint() const {
+    return {.Focused = hasFocus(),
+            .Background = BackgroundColor(),
+            .Text = FontColor(),
+            .Highlight = palette().color(QPalette::Highlight),
+            .HighlightedText = palette().color(QPalette::HighlightedText)};
 }
 
 void TRzStringGrid::PaintBorder(QPainter& Painter) {
@@ -456,56 +465,62 @@ void TRzStringGrid::PaintBorder(QPainter& Painter) {
     }
 }
 
-int TRzStringGrid::PaintRows(QPainter& Painter, const QRect& CellArea) {
+int TRzStringGrid::PaintRows(const TCellPaint& Paint, const QRect& CellArea) {
     int Top = CellArea.top();
     for (int ARow = FTopRow; ARow < RowCount() && Top <= CellArea.bottom(); ++ARow) {
-        PaintRow(Painter, ARow, Top, CellArea);
+        PaintRow(Paint, ARow, Top, CellArea);
         Top += RowHeights(ARow);
     }
     return Top;
 }
 
-void TRzStringGrid::PaintRow(QPainter& Painter, int ARow, int Top, const QRect& CellArea) {
+void TRzStringGrid::PaintRow(const TCellPaint& Paint, int ARow, int Top, const QRect& CellArea) {
     const int Height = RowHeights(ARow);
     int Left = CellArea.left();
     for (int ACol = 0; ACol < ColCount() && Left <= CellArea.right(); ++ACol) {
         const QRect Rect(Left, Top, FColWidths[ACol], Height);
         if (!Rect.isEmpty())
-            PaintCell(Painter, ACol, ARow, Rect);
+            PaintCell(Paint, ACol, ARow, Rect);
         Left += FColWidths[ACol];
     }
 }
 
-void TRzStringGrid::PaintCell(QPainter& Painter, int ACol, int ARow, const QRect& Rect) {
+void TRzStringGrid::PaintCell(const TCellPaint& Paint, int ACol, int ARow, const QRect& Rect) {
     const bool Current = FCells.IsCurrentCell(ACol, ARow);
-    const bool Focused = Current && hasFocus();
-    FillCell(Current && !Focused, Rect);
+    const bool Focused = Current && Paint.Focused;
+    FillCell(Paint, Current && !Focused, Rect);
     if (FDefaultDrawing)
-        DrawDefaultText(Painter, Cells(ACol, ARow), Rect);
+        DrawDefaultText(Cells(ACol, ARow), Rect);
     if (OnDrawCell)
         OnDrawCell(*this, ACol, ARow, Rect, TGridDrawState{Current, Focused});
     if (Focused)
-        DrawFocusRect(Painter, Rect);
+        DrawFocusRect(Rect);
 }
 
-void TRzStringGrid::FillCell(bool Highlighted, const QRect& Rect) {
-    FCanvas.Font = font();
-    FCanvas.BrushColor = Highlighted ? palette().color(QPalette::Highlight) : BackgroundColor();
-    FCanvas.FontColor = Highlighted ? palette().color(QPalette::HighlightedText) : FontColor();
+void TRzStringGrid::FillCell(const TCellPaint& Paint, bool Highlighted, const QRect& Rect) {
+    // The same font (shared, not a copy) is the font it was.
+    if (!FCanvas.Font.isCopyOf(font()))
+        FCanvas.Font = font();
+    FCanvas.BrushColor = Highlighted ? Paint.Highlight : Paint.Background;
+    FCanvas.FontColor = Highlighted ? Paint.HighlightedText : Paint.Text;
     FCanvas.FillRect(Rect);
 }
 
-void TRzStringGrid::DrawDefaultText(QPainter& Painter, const QString& Text, const QRect& Rect) {
+void TRzStringGrid::DrawDefaultText(const QString& Text, const QRect& Rect) {
     if (Text.isEmpty())
         return;
+    QPainter& Painter = *FCanvas.Painter();
     Painter.save();
     Painter.setClipRect(Rect, Qt::IntersectClip);
     FCanvas.TextOut(Rect.left() + TextMargin, Rect.top() + TextMargin, Text);
     Painter.restore();
+    // The pen and font are the painter's own again.
+    FCanvas.Painter();
 }
 
-void TRzStringGrid::DrawFocusRect(QPainter& Painter, const QRect& Rect) {
+void TRzStringGrid::DrawFocusRect(const QRect& Rect) {
     // Inverted dots stay visible on any cell colour.
+    QPainter& Painter = *FCanvas.Painter();
     Painter.save();
     Painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
     Painter.setPen(Qt::white);
@@ -570,9 +585,24 @@ void TRzStringGrid::wheelEvent(QWheelEvent* Event) {
     const int Steps = FWheelRemainder / WheelStep;
     FWheelRemainder -= Steps * WheelStep;
     // Turning the wheel away from the user (a positive turn) goes up.
+    const int Rows = Steps > 0 ? -WheelRows() : WheelRows();
     for (int Step = 0; Step < std::abs(Steps); ++Step)
-        FCells.MoveTo(Col(), Row() + (Steps > 0 ? -1 : 1));
+        ScrollByWheelStep(Rows);
     Event->accept();
+}
+
+int TRzStringGrid::WheelRows() {
+    return std::max(1, QApplication::wheelScrollLines());
+}
+
+void TRzStringGrid::ScrollByWheelStep(int Rows) {
+    const int Top = std::clamp(FTopRow + Rows, 0, MaxTopRow());
+    if (Top != FTopRow) {
+        FTopRow = Top;
+        update();
+    }
+    const int Target = std::clamp(Row() + Rows, FTopRow, FTopRow + PageRows() - 1);
+    FCells.MoveTo(Col(), Target);
 }
 
 void TRzStringGrid::resizeEvent(QResizeEvent* Event) {

@@ -27,12 +27,15 @@ struct TGridDrawState {
 // counts and the current cell with the OnSelectCell veto). There are no fixed
 // cells, no grid lines, no scroll bars, no editing and no sizing by the user.
 //
-// The arrow keys, Page Up and Page Down (a page of rows, the view with it),
-// Home and End (first and last column; with Ctrl the first and last cell) and
-// the mouse wheel (a row per step) move the current cell, each move reported
-// through OnSelectCell; the view scrolls so that the current cell stays in
-// sight, and never further than needed to show the last row, also after the
-// grid was resized.
+// The arrow keys, Page Up and Page Down (a page of rows, the view with it) and
+// Home and End (first and last column; with Ctrl the first and last cell) move
+// the current cell, each move reported through OnSelectCell; the view scrolls
+// so that the current cell stays in sight, and never further than needed to
+// show the last row, also after the grid was resized. Each step of the mouse
+// wheel scrolls the view by the platform's rows per wheel step, as far as there
+// are rows to show, and moves the current cell as many rows with it, into the
+// view if it lay outside (one move reported per step): every step changes what
+// the grid shows while there is more to show, and the current cell stays in sight.
 //
 // Painting, for each visible row (top to bottom) below RowCount and each column
 // (left to right): fill the cell with Color (the current cell while the grid
@@ -157,6 +160,11 @@ private:
     // The cell a key moves the current cell to (perhaps outside the grid), or
     // none for a key that moves nothing.
     std::optional<QPoint> KeyTarget(const QKeyEvent& Event) const;
+    // Rows that one wheel step scrolls: the platform's setting, at least one.
+    static int WheelRows();
+    // Scrolls the view by Rows (negative: up) within its range, and the current
+    // cell with it, kept in the view.
+    void ScrollByWheelStep(int Rows);
     // Scrolls as little as shows all of ARow (its top, if it is taller than the view).
     void ScrollIntoView(int ARow);
     // The topmost row from which the rows up to ARow fit into the view.
@@ -187,15 +195,23 @@ private:
     int RowAt(int Y) const;
     QColor BackgroundColor() const;
 
-    // Paint helpers
+    // Paint helpers. What every cell of one paint is painted with, found once.
+    struct TCellPaint {
+        bool Focused = false;
+        QColor Background;
+        QColor Text;
+        QColor Highlight;
+        QColor HighlightedText;
+    };
+    TCellPaint CellPaint() const;
     void PaintBorder(QPainter& Painter);
     // Paints the rows in view; returns the bottom edge of the last row painted.
-    int PaintRows(QPainter& Painter, const QRect& CellArea);
-    void PaintRow(QPainter& Painter, int ARow, int Top, const QRect& CellArea);
-    void PaintCell(QPainter& Painter, int ACol, int ARow, const QRect& Rect);
-    void FillCell(bool Highlighted, const QRect& Rect);
-    void DrawDefaultText(QPainter& Painter, const QString& Text, const QRect& Rect);
-    void DrawFocusRect(QPainter& Painter, const QRect& Rect);
+    int PaintRows(const TCellPaint& Paint, const QRect& CellArea);
+    void PaintRow(const TCellPaint& Paint, int ARow, int Top, const QRect& CellArea);
+    void PaintCell(const TCellPaint& Paint, int ACol, int ARow, const QRect& Rect);
+    void FillCell(const TCellPaint& Paint, bool Highlighted, const QRect& Rect);
+    void DrawDefaultText(const QString& Text, const QRect& Rect);
+    void DrawFocusRect(const QRect& Rect);
     void PaintBackground(QPainter& Painter, const QRect& CellArea, int CellsRight, int CellsBottom);
 
     TGridCells FCells;
