@@ -5,8 +5,9 @@
 
 #include <functional>
 
-// The program's start-up, in one place for the program, its start-up benchmark
-// and the window tests, so that each starts the application as it ships.
+// The program's start-up, in one place, so that whatever starts the application
+// (the program itself, or a program that measures or drives its window) starts
+// it as it ships.
 class TStartUp {
 public:
     static constexpr const char* Title = "Tallybrook";
