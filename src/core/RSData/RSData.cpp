@@ -2,6 +2,7 @@
 
 #include "TRowExtractor.h"
 #include "core/dialogs/Dialogs.h"
+#include "core/net/THostResolver.h"
 #include "core/net/TTcpClient.h"
 #include "core/regex/TRegExpr.h"
 
@@ -39,6 +40,13 @@ std::string PercentEncode(const std::string& Text) {
 
 THiscoresEndpoint THiscoresEndpoint::Production() {
     return {THiscores::HiscoresHost, THiscores::HiscoresPort, TNetLimits{}};
+}
+
+void THiscores::PrepareFirstLookup() {
+    THostResolver::Prepare();
+    TRegExpr Regex;
+    TRowExtractor::Prepare(Regex);
+    Regex.Compile();
 }
 
 THiscores::THiscores() : THiscores(THiscoresEndpoint::Production()) {}

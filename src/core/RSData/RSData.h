@@ -61,6 +61,11 @@ public:
     static constexpr std::size_t LargeResultRows = 1'000;
     static constexpr std::size_t LargeResultBytes = std::size_t{1} * 1024 * 1024;
 
+    // Does ahead what the first lookup of the process would otherwise do
+    // first: starts the resolver thread and compiles the row pattern, which
+    // every later lookup reuses. Sends nothing.
+    static void PrepareFirstLookup();
+
     THiscores();
     explicit THiscores(THiscoresEndpoint Endpoint);
     ~THiscores();

@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -236,11 +237,20 @@ void TForm1::changeEvent(QEvent* Event) {
 }
 
 void TForm1::paintEvent(QPaintEvent*) {
+    if (!FFirstLookupPrepared) {
+        FFirstLookupPrepared = true;
+        QTimer::singleShot(0, this, &TForm1::PrepareFirstLookup);
+    }
     if (!testAttribute(Qt::WA_TranslucentBackground))
         return;
     QPainter Painter(this);
     Painter.setClipRegion(mask());
     Painter.fillRect(rect(), QColor(BackgroundColor));
+}
+
+void TForm1::PrepareFirstLookup() {
+    TBusyPointer::Prepare();
+    THiscores::PrepareFirstLookup();
 }
 
 void TForm1::mousePressEvent(QMouseEvent* Event) {

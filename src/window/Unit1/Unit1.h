@@ -71,8 +71,11 @@ private:
     void CreateGrid();
     void CreateNameBox();
     void CentreOnScreen();
+    // After the first frame, once idle: what the first lookup would load.
+    void PrepareFirstLookup();
 
     bool FShown = false;
+    bool FFirstLookupPrepared = false;
 };
 
 // The one main window, set by the entry point.
