@@ -28,8 +28,8 @@ int main(int argc, char** argv) {
     if (Socket < 0 || connect(Socket, Found->ai_addr, Found->ai_addrlen) != 0)
         return 1;
     char Request[RequestBytes];
-    const int Length = snprintf(Request, sizeof Request, "GET %s HTTP/1.1\r\nHost: %s\r\n\r\n",
-                                argv[3], argv[1]);
+    const int Length =
+        snprintf(Request, sizeof Request, "GET %s HTTP/1.1\r\nHost: %s\r\n\r\n", argv[3], argv[1]);
     if (Length <= 0 || (size_t)Length >= sizeof Request ||
         send(Socket, Request, (size_t)Length, MSG_NOSIGNAL) != Length)
         return 1;
