@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <random>
 #include <string>
@@ -415,6 +416,9 @@ private:
 
 void BenchManyRows() {
     const TManyOrRealistic Pages;
+    // Making the pages leaves freed blocks behind: handed back, the resident
+    // figures below are the window's and the pages' alone.
+    malloc_trim(0);
     TBlobServer Server(
         [&Pages](std::string_view Head) -> const std::string& { return Pages.PageFor(Head); });
     std::printf("%d rows in a reply of %.1f MiB, each lookup freeing the previous result\n",
