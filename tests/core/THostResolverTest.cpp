@@ -32,26 +32,31 @@ in_addr ResolveLoopbackName() {
 
 } // namespace
 
+// Each case holds whether the program runs its cases in one process or one
+// process each: a resolver thread an earlier case started stays.
 TEST(THostResolverThreads, LookupsOneAfterAnotherShareOneResolverThreadThatStays) {
     const std::size_t Before = ProcessThreads();
-    ASSERT_EQ(THostResolver::ResolverThreads(), 0u);
+    const std::size_t ResolversBefore = THostResolver::ResolverThreads();
+    ASSERT_LE(ResolversBefore, 1u);
     EXPECT_EQ(ResolveLoopbackName().s_addr, htonl(INADDR_LOOPBACK));
     EXPECT_EQ(THostResolver::ResolverThreads(), 1u);
-    EXPECT_EQ(ProcessThreads(), Before + 1);
+    EXPECT_EQ(ProcessThreads(), Before + 1 - ResolversBefore);
     for (int Lookup = 1; Lookup < SequentialLookups; ++Lookup)
         EXPECT_EQ(ResolveLoopbackName().s_addr, htonl(INADDR_LOOPBACK));
     EXPECT_EQ(THostResolver::ResolverThreads(), 1u);
-    EXPECT_EQ(ProcessThreads(), Before + 1);
+    EXPECT_EQ(ProcessThreads(), Before + 1 - ResolversBefore);
     EXPECT_EQ(THostResolver::LookupsInFlight(), 0u);
 }
 
 TEST(THostResolverThreads, PreparedThreadTakesTheFirstLookup) {
     const std::size_t Before = ProcessThreads();
+    const std::size_t ResolversBefore = THostResolver::ResolverThreads();
+    ASSERT_LE(ResolversBefore, 1u);
     THostResolver::Prepare();
     THostResolver::Prepare();
     EXPECT_EQ(THostResolver::ResolverThreads(), 1u);
-    EXPECT_EQ(ProcessThreads(), Before + 1);
+    EXPECT_EQ(ProcessThreads(), Before + 1 - ResolversBefore);
     EXPECT_EQ(ResolveLoopbackName().s_addr, htonl(INADDR_LOOPBACK));
     EXPECT_EQ(THostResolver::ResolverThreads(), 1u);
-    EXPECT_EQ(ProcessThreads(), Before + 1);
+    EXPECT_EQ(ProcessThreads(), Before + 1 - ResolversBefore);
 }
