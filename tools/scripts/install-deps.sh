@@ -10,7 +10,7 @@ xvfb xauth xdotool imagemagick x11-utils hyperfine curl python3 util-linux procp
 clang libclang-rt-14-dev valgrind clang-format clang-tidy shellcheck
 desktop-file-utils appstream libxml2-utils librsvg2-bin dpkg-dev weston qt6-wayland
 lintian man-db netbase
-libx11-dev libxfixes-dev libxcursor-dev at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus
+libx11-dev libxfixes-dev libxcursor-dev libxcb-damage0-dev libxcb-xtest0-dev at-spi2-core python3-pyatspi gir1.2-atspi-2.0 dbus
 nginx-light"
 
 missing=""
