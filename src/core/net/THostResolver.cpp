@@ -78,7 +78,10 @@ std::optional<in_addr> FirstIpv4Address(const std::string& Host) {
         All.ByHost.erase(Lookup->Host);
         Lookup->Address = Address;
         Lookup->Finished = true;
+        // Woken with the mutex free, the callers need not wait for it.
+        Lock.unlock();
         Lookup->Done.notify_all();
+        Lock.lock();
     }
 }
 
@@ -94,14 +97,12 @@ bool StartResolverThread(TLookups& All) {
 }
 
 // Queues Lookup for a resolver thread, starting one when none would be free
-// for it; false when a thread was needed and none could start. Called with
-// All.Mutex held.
+// for it; false when a thread was needed and none could start. The caller
+// wakes a waiting thread once it has let go of All.Mutex.
 bool QueueLookup(TLookups& All, const std::shared_ptr<TLookup>& Lookup) {
     All.Queue.push_back(Lookup);
-    if (All.Threads - All.BusyThreads >= All.Queue.size()) {
-        All.Queued.notify_one();
+    if (All.Threads - All.BusyThreads >= All.Queue.size())
         return true;
-    }
     if (StartResolverThread(All))
         return true;
     All.Queue.pop_back();
@@ -132,9 +133,16 @@ std::optional<in_addr> THostResolver::Resolve(const std::string& Host, TClock::t
                                               int& Error) {
     TLookups& All = Lookups();
     std::unique_lock Lock(All.Mutex);
+    const std::size_t QueuedBefore = All.Queue.size();
     const std::shared_ptr<TLookup> Lookup = JoinOrStartLookup(All, Host, Error);
     if (!Lookup)
         return std::nullopt;
+    if (All.Queue.size() > QueuedBefore) {
+        // Woken with the mutex free, the resolver thread need not wait for it.
+        Lock.unlock();
+        All.Queued.notify_one();
+        Lock.lock();
+    }
     if (!Lookup->Done.wait_until(Lock, Deadline, [&] { return Lookup->Finished; })) {
         Error = ETIMEDOUT;
         return std::nullopt;
