@@ -11,7 +11,12 @@ constexpr std::size_t RequestReadBytes = 4096;
 } // namespace
 
 TBlobServer::TBlobServer(std::string Reply)
-    : FReply(std::move(Reply)), FListen(SOMAXCONN), FThread([this] { Serve(); }) {}
+    : FReply(std::move(Reply)),
+      FReplyFor([this](std::string_view) -> const std::string& { return FReply; }),
+      FListen(SOMAXCONN), FThread([this] { Serve(); }) {}
+
+TBlobServer::TBlobServer(TReplyFor ReplyFor)
+    : FReplyFor(std::move(ReplyFor)), FListen(SOMAXCONN), FThread([this] { Serve(); }) {}
 
 TBlobServer::~TBlobServer() {
     // Shutting the listening socket down wakes the blocked accept.
@@ -38,9 +43,10 @@ void TBlobServer::Answer(int Socket) {
             return;
         Request.append(Buffer, static_cast<std::size_t>(Got));
     }
+    const std::string& Reply = FReplyFor(Request);
     std::size_t Sent = 0;
-    while (Sent < FReply.size()) {
-        ssize_t Written = ::send(Socket, FReply.data() + Sent, FReply.size() - Sent, MSG_NOSIGNAL);
+    while (Sent < Reply.size()) {
+        ssize_t Written = ::send(Socket, Reply.data() + Sent, Reply.size() - Sent, MSG_NOSIGNAL);
         if (Written <= 0)
             return;
         Sent += static_cast<std::size_t>(Written);

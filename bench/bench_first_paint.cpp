@@ -1,11 +1,15 @@
 // Start-up to the first paint of the window, one whole process per run: the
 // product's window as its entry point builds it (bench_first_paint_tallybrook)
-// and, built from the same file with BENCH_FIRST_PAINT_BARE, a plain frameless
-// widget of the same size (bench_first_paint_bare). Each process exits with 0
-// once its window has been painted; first-paint.sh times and compares them.
+// and, built from the same file with BENCH_FIRST_PAINT_BARE, the floor: one
+// plain frameless widget of the same size that paints the same texts in the
+// same fonts and colours, and the name box's frame, with a bare QPainter
+// (bench_first_paint_bare). Each process exits with 0 once its window has been
+// painted; first-paint.sh times and compares them.
 // With BENCH_PRINT_PEAK_RSS=1 each prints its peak resident memory at exit.
 #ifdef BENCH_FIRST_PAINT_BARE
 #include <QApplication>
+#include <QFont>
+#include <QPainter>
 #include <QWidget>
 #else
 #include "window/Unit1/TStartUp.h"
@@ -64,12 +68,63 @@ namespace {
 
 constexpr int WindowWidth = 226;
 constexpr int WindowHeight = 514;
+const QColor Background{84, 150, 215};
+
+// One text of the window, where and how the window shows it.
+struct TText {
+    const char* Caption;
+    const char* Family;
+    int Pixels;
+    bool Bold;
+    bool Underline;
+    QColor Color;
+    QPoint BaselineLeft;
+};
+
+const TText Texts[] = {
+    {"Tallybrook", "Arial", 16, true, false, Qt::white, {8, 23}},
+    {"Lookup", "Arial", 13, false, false, Qt::white, {158, 481}},
+    {"example.org", "Arial", 11, false, true, Qt::black, {136, 506}},
+};
+const QRect NameBox{8, 464, 129, 24};
+const QRect CloseGlyph{205, 16, 8, 8};
+
+QFont FontOf(const TText& Text) {
+    QFont Font{QString::fromLatin1(Text.Family)};
+    Font.setPixelSize(Text.Pixels);
+    Font.setBold(Text.Bold);
+    Font.setUnderline(Text.Underline);
+    return Font;
+}
+
+// The window's look at start-up without any control behind it.
+class TBareWindow : public QWidget {
+public:
+    TBareWindow() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter Painter(this);
+        Painter.fillRect(rect(), Background);
+        for (const TText& Text : Texts) {
+            Painter.setFont(FontOf(Text));
+            Painter.setPen(Text.Color);
+            Painter.drawText(Text.BaselineLeft, QString::fromLatin1(Text.Caption));
+        }
+        Painter.fillRect(NameBox, Qt::white);
+        Painter.setPen(Qt::gray);
+        Painter.drawRect(NameBox.adjusted(0, 0, -1, -1));
+        Painter.setPen(QPen(Qt::white, 2));
+        Painter.drawLine(CloseGlyph.topLeft(), CloseGlyph.bottomRight());
+        Painter.drawLine(CloseGlyph.topRight(), CloseGlyph.bottomLeft());
+    }
+};
 
 } // namespace
 
 int main(int argc, char** argv) {
     QApplication Application(argc, argv);
-    QWidget Window(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    TBareWindow Window;
     Window.setFixedSize(WindowWidth, WindowHeight);
     TFirstPaintExit Exit;
     Window.installEventFilter(&Exit);

@@ -29,15 +29,19 @@ TSampleServer& SampleServer(bool DelayAcks) {
     return DelayAcks ? Delaying : Plain;
 }
 
-std::unique_ptr<THiscores> NewLookup(unsigned short Port) {
-    auto Hiscores = std::make_unique<THiscores>(
-        THiscoresEndpoint{LoopbackAddress, std::to_string(Port), TNetLimits{}});
+std::unique_ptr<THiscores> NewLookup(unsigned short Port, const char* Host = LoopbackAddress) {
+    auto Hiscores =
+        std::make_unique<THiscores>(THiscoresEndpoint{Host, std::to_string(Port), TNetLimits{}});
     Hiscores->SetHiscoresURL(std::string(THiscoreSite::PersonalPath) + "?user1=");
     return Hiscores;
 }
 
+// Argument 0: the loopback address as digits; 1: the host as shipped, a name
+// looked up on every lookup.
 void BM_FetchHiscores(benchmark::State& State) {
-    auto Hiscores = NewLookup(SampleServer(false).Port());
+    const char* Host = State.range(0) != 0 ? THiscores::HiscoresHost : LoopbackAddress;
+    auto Hiscores = NewLookup(SampleServer(false).Port(), Host);
+    State.SetLabel(Host);
     for (auto _ : State) {
         if (!Hiscores->FetchHiscores(TBenchPages::RealisticPlayer) ||
             Hiscores->Data.Count != RealisticRows) {
@@ -121,6 +125,8 @@ void BM_CapReplyRawReceive(benchmark::State& State) {
 }
 
 BENCHMARK(BM_FetchHiscores)
+    ->Arg(0)
+    ->Arg(1)
     ->Repetitions(Repetitions)
     ->ReportAggregatesOnly(true)
     ->UseRealTime()

@@ -1,21 +1,31 @@
-// The Lookup command in the real window, on whatever platform QT_QPA_PLATFORM
-// names (offscreen, or xcb on a display): Enter in the name box until the grid
-// has repainted, beside FetchHiscores alone and the bare reference client on the
-// same loopback page, in shuffled rounds. Then the window with one row of three
-// very long cells (lookup, repaint, column sizing, a click, a typed key) and a
-// reply of many rows beside a realistic page (command, fetch, resident memory
-// before and after the next lookup starts), and pages of texts that cost far
-// more to lay out than their length shows (lookup, repaint, a wheel step).
+// The Lookup command in the real window as it ships, on whatever platform
+// QT_QPA_PLATFORM names (offscreen, or xcb on a display): Enter in the name box
+// until the grid has repainted, with the shipped host name looked up on every
+// lookup, the previous result freed inside the timing, and a new player each
+// cold round (new texts) beside the same player again (warm). In the same
+// shuffled rounds: the floor's parts (a bare socket client, a plain PCRE2 loop
+// over the same page, a bare widget drawing the texts that show from glyph
+// runs laid out beforehand, flush included), a plain QTableWidget program
+// doing the same request, pattern and fill (TTableReference), and
+// FetchHiscores alone with the shipped host and with the loopback address.
+// The first lookup of the process, made once the window is idle, is reported
+// beside the later ones. Then the window with one row of three very long cells
+// and a reply of many rows (command, fetch, resident memory), and pages of
+// texts that cost far more to lay out than their length shows (lookup,
+// repaint, a wheel step).
 //
 //   bench_lookup_command [command|long|many|costly] [rounds]
-// runs one part (all four without a name; rounds of the command: 600). Run
-// "many" in a process of its own for resident figures that owe nothing to the
-// other parts.
+// runs one part (all four without a name; rounds of the command: 300). Run
+// each part in a process of its own for a first lookup and resident figures
+// that owe nothing to the other parts.
 #include "BenchPages.h"
 #include "TBlobServer.h"
+#include "TFloorGrid.h"
 #include "THiscoreSite.h"
+#include "TPlainPcre2Rows.h"
 #include "TReferenceClient.h"
-#include "TSampleServer.h"
+#include "TTableReference.h"
+#include "core/RSData/TRowExtractor.h"
 #include "support/HiscorePages.h"
 #include "support/ProcessMemory.h"
 #include "window/Unit1/Unit1.h"
@@ -29,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <malloc.h>
 #include <memory>
 #include <random>
 #include <string>
@@ -38,12 +49,20 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
+constexpr const char* ShippedHost = THiscores::HiscoresHost;
 constexpr const char* LoopbackAddress = "127.0.0.1";
-constexpr int DefaultRounds = 600;
-constexpr std::int32_t RealisticRows = 24;
-// One row of three cells this long, as a hostile or broken page may send.
-constexpr std::size_t LongCellBytes = std::size_t{5} * 1000 * 1000;
+// The host the servers of this program answer on, by name.
+constexpr const char* LoopbackName = "localhost";
+constexpr int DefaultRounds = 300;
+// Time for the window to go idle after it is shown, as before a person's first
+// Enter: what it prepares then is ready for the first lookup.
+constexpr int IdleAfterShowMs = 300;
+// Players "P0", "P1", ...: each page holds the sample player's crafts with
+// figures of its own, so a cold lookup shows texts never shown before.
+constexpr const char* PlayerPrefix = "P";
+constexpr int PlayersPerRound = 3;
 constexpr int LongCellRepeats = 3;
+constexpr std::size_t LongCellBytes = std::size_t{5} * 1000 * 1000;
 // About as many rows as fit in a reply at the size cap.
 constexpr int ManyRows = 67'000;
 constexpr int ManyRowsRepeats = 5;
@@ -57,21 +76,26 @@ double MillisSince(TClock::time_point Start) {
     return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
 }
 
-struct TFigures {
-    std::vector<double> Millis;
+double Median(std::vector<double> Values) {
+    std::ranges::sort(Values);
+    return Values[Values.size() / 2];
+}
 
-    double Median() const {
-        std::vector<double> Sorted = Millis;
-        std::ranges::sort(Sorted);
-        return Sorted[Sorted.size() / 2];
-    }
-    double Mean() const {
-        double Sum = 0;
-        for (double Value : Millis)
-            Sum += Value;
-        return Sum / static_cast<double>(Millis.size());
-    }
-};
+// Per-round figures of one variant, in milliseconds.
+using TFigures = std::vector<double>;
+
+// Medians of the per-round ratios of A to B.
+double RatioMedian(const TFigures& A, const TFigures& B) {
+    std::vector<double> Ratios;
+    for (std::size_t Round = 0; Round < std::min(A.size(), B.size()); ++Round)
+        Ratios.push_back(A[Round] / B[Round]);
+    return Median(Ratios);
+}
+
+void Fail(const char* What) {
+    std::fprintf(stderr, "%s\n", What);
+    std::exit(1);
+}
 
 // Counts the paints of one widget.
 class TPaintCounter : public QObject {
@@ -85,26 +109,9 @@ public:
     }
 };
 
-// A shown window whose lookups go to Port on loopback.
-std::unique_ptr<TForm1> ShowWindowFor(unsigned short Port) {
-    TNetLimits Limits;
-    Limits.OverallTimeout = std::chrono::minutes(5);
-    auto Form =
-        std::make_unique<TForm1>(THiscoresEndpoint{LoopbackAddress, std::to_string(Port), Limits});
-    Form->hsLookup->SetHiscoresURL(std::string(THiscoreSite::PersonalPath) + "?user1=");
-    Form->show();
-    Form->activateWindow();
-    if (!QTest::qWaitForWindowExposed(Form.get())) {
-        std::fprintf(stderr, "the window was not shown\n");
-        std::exit(1);
-    }
-    Form->strUsername->setFocus();
-    QApplication::processEvents();
-    return Form;
-}
-
-// Runs Action, then the event loop until the grid has painted; returns milliseconds.
-double UntilGridPainted(TPaintCounter& Counter, const std::function<void()>& Action) {
+// Runs Action, then the event loop until Counter's widget has painted (the
+// flush of its window included); returns milliseconds.
+double UntilPainted(TPaintCounter& Counter, const std::function<void()>& Action) {
     const int Before = Counter.Paints;
     const auto Start = TClock::now();
     Action();
@@ -113,8 +120,35 @@ double UntilGridPainted(TPaintCounter& Counter, const std::function<void()>& Act
     return MillisSince(Start);
 }
 
-void PressEnter(TForm1& Form) {
-    QTest::keyClick(Form.strUsername, Qt::Key_Return);
+void WaitExposed(QWidget& Window) {
+    Window.show();
+    Window.activateWindow();
+    if (!QTest::qWaitForWindowExposed(&Window))
+        Fail("a window was not shown");
+}
+
+TNetLimits BenchLimits() {
+    TNetLimits Limits;
+    Limits.OverallTimeout = std::chrono::minutes(5);
+    return Limits;
+}
+
+// A shown main window whose lookups go to Port of the shipped host.
+std::unique_ptr<TForm1> ShowWindowFor(unsigned short Port) {
+    auto Form = std::make_unique<TForm1>(
+        THiscoresEndpoint{ShippedHost, std::to_string(Port), BenchLimits()});
+    Form->hsLookup->SetHiscoresURL(std::string(THiscoreSite::PersonalPath) + "?user1=");
+    WaitExposed(*Form);
+    Form->strUsername->setFocus();
+    QTest::qWait(IdleAfterShowMs);
+    return Form;
+}
+
+std::unique_ptr<THiscores> NewLookup(const char* Host, unsigned short Port) {
+    auto Lookup =
+        std::make_unique<THiscores>(THiscoresEndpoint{Host, std::to_string(Port), BenchLimits()});
+    Lookup->SetHiscoresURL(std::string(THiscoreSite::PersonalPath) + "?user1=");
+    return Lookup;
 }
 
 void CheckRows(TForm1& Form, int Expected) {
@@ -125,58 +159,190 @@ void CheckRows(TForm1& Form, int Expected) {
     }
 }
 
-void BenchRealisticCommand(int Rounds) {
-    TSampleServer Server(LoopbackAddress, 0);
-    Server.Start();
-    auto Form = ShowWindowFor(Server.Port());
-    Form->strUsername->setText(QString::fromLatin1(TBenchPages::RealisticPlayer));
-    TPaintCounter Counter(*Form->gridHiscores);
-    THiscores Alone(THiscoresEndpoint{LoopbackAddress, std::to_string(Server.Port()), {}});
-    Alone.SetHiscoresURL(std::string(THiscoreSite::PersonalPath) + "?user1=");
-    const std::string Request = TReferenceClient::LookupRequest(TBenchPages::RealisticPlayer);
+// The rows of the realistic page.
+const std::vector<RawHSDat>& RealisticRows() {
+    static const std::vector<RawHSDat> Rows = [] {
+        TRegExpr Regex;
+        TRowExtractor::Prepare(Regex);
+        return TBenchPages::ExtractRows(Regex, TBenchPages::Realistic());
+    }();
+    return Rows;
+}
 
-    TFigures Command;
-    TFigures Fetch;
-    TFigures Reference;
+// The sample player's crafts with figures of player Index.
+std::vector<RawHSDat> PlayerRows(int Index) {
+    std::vector<RawHSDat> Rows;
+    for (const RawHSDat& Row : RealisticRows()) {
+        const int Salt = Index * 7919 + static_cast<int>(Rows.size()) * 31;
+        Rows.push_back({Row.Skill, Row.Rank, std::to_string(Salt % 60 + 1),
+                        std::to_string(100'000 + Salt * 13 % 9'000'000)});
+    }
+    return Rows;
+}
+
+// The pages of players "P0" to "P<Count - 1>", made before any is asked for.
+class TPlayerPages {
+public:
+    explicit TPlayerPages(int Count) {
+        for (int Index = 0; Index < Count; ++Index)
+            FPages.push_back(HiscorePages::Page(PlayerRows(Index)));
+    }
+
+    const std::string& PageFor(std::string_view RequestHead) const {
+        const std::string Marker = std::string("?user1=") + PlayerPrefix;
+        const std::size_t At = RequestHead.find(Marker);
+        const std::size_t Index =
+            At == std::string_view::npos
+                ? FPages.size()
+                : std::strtoul(std::string(RequestHead.substr(At + Marker.size())).c_str(), nullptr,
+                               10);
+        if (Index >= FPages.size())
+            Fail("a request for a player without a page");
+        return FPages[Index];
+    }
+
+private:
+    std::vector<std::string> FPages;
+};
+
+std::string PlayerName(int Index) {
+    return PlayerPrefix + std::to_string(Index);
+}
+
+// The texts the grid shows for Rows, row after row: the header, then Skill,
+// Level and Exp of each row.
+QList<QString> GridTexts(const std::vector<RawHSDat>& Rows) {
+    QList<QString> Texts{QStringLiteral("Skill"), QStringLiteral("Level"), QStringLiteral("Exp")};
+    for (const RawHSDat& Row : Rows)
+        Texts << QString::fromStdString(Row.Skill) << QString::fromStdString(Row.Level)
+              << QString::fromStdString(Row.Exp);
+    return Texts;
+}
+
+struct TCommandFigures {
+    TFigures Cold, Warm, ReferenceCold, ReferenceWarm, FloorClient, FloorPattern, FloorPaint,
+        FetchShipped, FetchAddress;
+
+    TFigures Floor() const {
+        TFigures Sum;
+        for (std::size_t Round = 0; Round < FloorClient.size(); ++Round)
+            Sum.push_back(FloorClient[Round] + FloorPattern[Round] + FloorPaint[Round]);
+        return Sum;
+    }
+};
+
+void PrintCommandFigures(const TCommandFigures& F, double First, int Rounds) {
+    std::printf("realistic page (%zu rows), %d shuffled rounds, platform %s, host %s\n",
+                PlayerRows(0).size(), Rounds, qPrintable(QApplication::platformName()),
+                ShippedHost);
+    std::printf("  %-46s %10s\n", "", "median ms");
+    const auto Line = [](const char* Name, const TFigures& Figures) {
+        std::printf("  %-46s %10.4f\n", Name, Median(Figures));
+    };
+    Line("command, new player (cold)", F.Cold);
+    Line("command, same player again (warm)", F.Warm);
+    std::printf("  %-46s %10.4f\n", "first lookup of the process (cold)", First);
+    Line("QTableWidget reference, cold", F.ReferenceCold);
+    Line("QTableWidget reference, warm", F.ReferenceWarm);
+    Line("floor: bare socket client", F.FloorClient);
+    Line("floor: plain PCRE2 loop", F.FloorPattern);
+    Line("floor: bare widget, glyph runs, flush", F.FloorPaint);
+    Line("floor: the three together", F.Floor());
+    Line((std::string("FetchHiscores alone, ") + ShippedHost).c_str(), F.FetchShipped);
+    Line("FetchHiscores alone, 127.0.0.1", F.FetchAddress);
+    std::printf("  ratios (medians of per-round ratios):\n");
+    std::printf("    command / floor            cold %.2f  warm %.2f  (goal <= 1.2)\n",
+                RatioMedian(F.Cold, F.Floor()), RatioMedian(F.Warm, F.Floor()));
+    std::printf("    command / reference        cold %.2f  warm %.2f  (goal <= 0.3)\n",
+                RatioMedian(F.Cold, F.ReferenceCold), RatioMedian(F.Warm, F.ReferenceWarm));
+    std::printf("    first / later cold lookup  %.2f  (goal <= 1.3)\n", First / Median(F.Cold));
+    std::printf("    cold / warm command        %.2f\n", RatioMedian(F.Cold, F.Warm));
+    std::printf("    fetch %s / 127.0.0.1  %.2f  (goal <= 1.2)\n", ShippedHost,
+                RatioMedian(F.FetchShipped, F.FetchAddress));
+}
+
+void BenchRealisticCommand(int Rounds) {
+    // The window's cold lookups and both FetchHiscores take a new player each
+    // round; the reference and the floor count players of their own.
+    const TPlayerPages Pages(PlayersPerRound * Rounds + 1);
+    TBlobServer Server(
+        [&Pages](std::string_view Head) -> const std::string& { return Pages.PageFor(Head); });
+    const unsigned short Port = Server.Port();
+    auto Form = ShowWindowFor(Port);
+    TPaintCounter Counter(*Form->gridHiscores);
+    const int Rows = static_cast<int>(PlayerRows(0).size());
+    int Player = 0;
+    const auto Command = [&](int Index) {
+        Form->strUsername->setText(QString::fromStdString(PlayerName(Index)));
+        const double Millis =
+            UntilPainted(Counter, [&] { QTest::keyClick(Form->strUsername, Qt::Key_Return); });
+        CheckRows(*Form, Rows);
+        return Millis;
+    };
+    const double First = Command(Player);
+
+    TTableReference Reference(QString::fromLatin1(ShippedHost), Port);
+    WaitExposed(Reference);
+    TPaintCounter ReferencePaints(*Reference.Table->viewport());
+    int ReferencePlayer = 0;
+    const auto ReferenceLookup = [&](int Index) {
+        Reference.Name->setText(QString::fromStdString(PlayerName(Index)));
+        const double Millis =
+            UntilPainted(ReferencePaints, [&] { QTest::keyClick(Reference.Name, Qt::Key_Return); });
+        if (Reference.Table->rowCount() != Rows + 1)
+            Fail("the reference table shows the wrong rows");
+        return Millis;
+    };
+
+    TFloorGrid Floor(nullptr, Form->gridHiscores->font(), Form->gridHiscores->size(),
+                     Form->gridHiscores->RowHeights(0));
+    WaitExposed(Floor);
+    TPaintCounter FloorPaints(Floor);
+    TPlainPcre2Rows Plain;
+    auto Shipped = NewLookup(ShippedHost, Port);
+    auto Address = NewLookup(LoopbackAddress, Port);
+    const auto Fetch = [&](THiscores& Lookup, int Index) {
+        const auto Start = TClock::now();
+        if (!Lookup.FetchHiscores(PlayerName(Index)) || Lookup.Data.Count != Rows)
+            Fail("FetchHiscores failed or found the wrong rows");
+        return MillisSince(Start);
+    };
+
+    TCommandFigures F;
+    int FloorPlayer = 0;
     const std::vector<std::function<void()>> Variants{
+        [&] { F.Cold.push_back(Command(++Player)); },
+        [&] { F.Warm.push_back(Command(Player)); },
+        [&] { F.ReferenceCold.push_back(ReferenceLookup(++ReferencePlayer)); },
+        [&] { F.ReferenceWarm.push_back(ReferenceLookup(ReferencePlayer)); },
         [&] {
-            Command.Millis.push_back(UntilGridPainted(Counter, [&] { PressEnter(*Form); }));
-            CheckRows(*Form, RealisticRows);
+            // The floor's parts on one new player's page, each timed alone.
+            const std::string Request = TReferenceClient::LookupRequest(PlayerName(++FloorPlayer));
+            auto Start = TClock::now();
+            const std::string Reply = TReferenceClient::Fetch(
+                Port, Request, THiscores::ReplyDelimiter, TNetLimits::DefaultMaxReplyBytes);
+            F.FloorClient.push_back(MillisSince(Start));
+            Start = TClock::now();
+            const std::vector<RawHSDat> Found = Plain.Rows(Reply);
+            F.FloorPattern.push_back(MillisSince(Start));
+            if (static_cast<int>(Found.size()) != Rows)
+                Fail("the plain loop found the wrong rows");
+            Floor.SetTexts(GridTexts(Found));
+            F.FloorPaint.push_back(UntilPainted(FloorPaints, [&] { Floor.update(); }));
         },
-        [&] {
-            const auto Start = TClock::now();
-            const bool Done = Alone.FetchHiscores(TBenchPages::RealisticPlayer);
-            Fetch.Millis.push_back(MillisSince(Start));
-            if (!Done || Alone.Data.Count != RealisticRows)
-                std::exit(1);
-        },
-        [&] {
-            const auto Start = TClock::now();
-            const std::string Reply =
-                TReferenceClient::Fetch(Server.Port(), Request, THiscores::ReplyDelimiter,
-                                        TNetLimits::DefaultMaxReplyBytes);
-            Reference.Millis.push_back(MillisSince(Start));
-            if (Reply.empty())
-                std::exit(1);
-        }};
-    std::vector<std::size_t> Order{0, 1, 2};
+        [&] { F.FetchShipped.push_back(Fetch(*Shipped, ++Player)); },
+        [&] { F.FetchAddress.push_back(Fetch(*Address, ++Player)); },
+    };
+    std::vector<std::size_t> Order(Variants.size());
+    for (std::size_t Index = 0; Index < Order.size(); ++Index)
+        Order[Index] = Index;
     std::mt19937 Shuffle(20261218);
     for (int Round = 0; Round < Rounds; ++Round) {
         std::ranges::shuffle(Order, Shuffle);
         for (std::size_t Variant : Order)
             Variants[Variant]();
     }
-    std::printf("realistic page (%d rows), %d shuffled rounds, platform %s\n", RealisticRows,
-                Rounds, qPrintable(QApplication::platformName()));
-    std::printf("  %-34s %10s %10s %12s\n", "", "median ms", "mean ms", "x fetch (mean)");
-    const auto Line = [&](const char* Name, const TFigures& Figures) {
-        std::printf("  %-34s %10.4f %10.4f %12.2f\n", Name, Figures.Median(), Figures.Mean(),
-                    Figures.Mean() / Fetch.Mean());
-    };
-    Line("Lookup command (Enter to repaint)", Command);
-    Line("FetchHiscores alone", Fetch);
-    Line("reference client", Reference);
-    Server.Stop();
+    PrintCommandFigures(F, First, Rounds);
 }
 
 std::string LongCellPage() {
@@ -191,67 +357,42 @@ void BenchLongCells() {
     TPaintCounter Counter(Grid);
     std::printf("one row of three cells of %.1f MB each\n", LongCellBytes / 1e6);
 
-    const double Lookup = UntilGridPainted(Counter, [&] { PressEnter(*Form); });
+    const double Lookup =
+        UntilPainted(Counter, [&] { QTest::keyClick(Form->strUsername, Qt::Key_Return); });
     CheckRows(*Form, 1);
-    TFigures Repaint;
-    TFigures Sizing;
-    TFigures Click;
-    TFigures Typing;
+    TFigures Repaint, Sizing, Click, Typing, Again;
     for (int Repeat = 0; Repeat < LongCellRepeats; ++Repeat) {
         auto Start = TClock::now();
         Grid.repaint();
-        Repaint.Millis.push_back(MillisSince(Start));
+        Repaint.push_back(MillisSince(Start));
         Start = TClock::now();
         for (int Col = 0; Col < Grid.ColCount(); ++Col)
             Form->getWidestText(Grid, Col);
-        Sizing.Millis.push_back(MillisSince(Start));
-        Click.Millis.push_back(UntilGridPainted(Counter, [&] {
+        Sizing.push_back(MillisSince(Start));
+        Click.push_back(UntilPainted(Counter, [&] {
             QTest::mouseClick(&Grid, Qt::LeftButton, {}, Grid.CellRect(1, 1).topLeft());
         }));
         const auto TypeStart = TClock::now();
         QTest::keyClick(Form->strUsername, Qt::Key_A);
         QApplication::processEvents();
-        Typing.Millis.push_back(MillisSince(TypeStart));
+        Typing.push_back(MillisSince(TypeStart));
+        // The same page again: the previous one is freed inside the timing.
+        Again.push_back(
+            UntilPainted(Counter, [&] { QTest::keyClick(Form->strUsername, Qt::Key_Return); }));
+        CheckRows(*Form, 1);
     }
-    std::printf("  %-34s %10.1f\n", "lookup, Enter to repaint, ms", Lookup);
-    std::printf("  %-34s %10.3f\n", "grid repaint, median ms", Repaint.Median());
-    std::printf("  %-34s %10.3f\n", "sizing three columns, median ms", Sizing.Median());
-    std::printf("  %-34s %10.3f\n", "click on the grid, median ms", Click.Median());
-    std::printf("  %-34s %10.3f\n", "typed key, median ms", Typing.Median());
-    std::printf("  %-34s %10d %d %d\n", "column widths", Grid.ColWidths(0), Grid.ColWidths(1),
+    std::printf("  %-40s %10.1f\n", "first lookup, Enter to repaint, ms", Lookup);
+    std::printf("  %-40s %10.1f\n", "next lookup, freeing the last, median ms", Median(Again));
+    std::printf("  %-40s %10.3f\n", "grid repaint, median ms", Median(Repaint));
+    std::printf("  %-40s %10.3f\n", "sizing three columns, median ms", Median(Sizing));
+    std::printf("  %-40s %10.3f\n", "click on the grid, median ms", Median(Click));
+    std::printf("  %-40s %10.3f\n", "typed key, median ms", Median(Typing));
+    std::printf("  %-40s %10d %d %d\n", "column widths", Grid.ColWidths(0), Grid.ColWidths(1),
                 Grid.ColWidths(2));
 }
 
 double ResidentMiB() {
     return static_cast<double>(ResidentBytes()) / BytesPerMiB;
-}
-
-// The command and FetchHiscores alone on Page, ManyRowsRepeats times each.
-void BenchPageOfRows(const char* Name, const std::string& Page, int Rows) {
-    TBlobServer Server(Page);
-    auto Form = ShowWindowFor(Server.Port());
-    TPaintCounter Counter(*Form->gridHiscores);
-    TFigures Command;
-    TFigures Fetch;
-    // Fresh components, so that neither lookup first gives an earlier result back.
-    const auto FreshLookup = [&] {
-        auto Lookup = std::make_unique<THiscores>(
-            THiscoresEndpoint{LoopbackAddress, std::to_string(Server.Port()), {}});
-        Lookup->SetHiscoresURL(std::string(THiscoreSite::PersonalPath) + "?user1=");
-        return Lookup;
-    };
-    for (int Repeat = 0; Repeat < ManyRowsRepeats; ++Repeat) {
-        Form->hsLookup = FreshLookup();
-        Command.Millis.push_back(UntilGridPainted(Counter, [&] { PressEnter(*Form); }));
-        CheckRows(*Form, Rows);
-        auto Alone = FreshLookup();
-        const auto Start = TClock::now();
-        Alone->FetchHiscores("x");
-        Fetch.Millis.push_back(MillisSince(Start));
-    }
-    std::printf("  %-12s command %9.2f ms, fetch alone %9.2f ms, window's share %9.2f ms "
-                "(medians)\n",
-                Name, Command.Median(), Fetch.Median(), Command.Median() - Fetch.Median());
 }
 
 // ManyRows rows whose skill names are padded so that the reply comes close to
@@ -267,33 +408,63 @@ std::string ManyRowsPage() {
     return HiscorePages::Page(Rows);
 }
 
-// Resident memory: a window at rest, after the big lookup, and after the next
-// lookup, which finds the server gone (nothing replaces the rows).
-void BenchManyRowsMemory(const std::string& Many) {
-    auto ManyServer = std::make_unique<TBlobServer>(Many);
-    auto Form = ShowWindowFor(ManyServer->Port());
-    TPaintCounter Counter(*Form->gridHiscores);
-    const double AtRest = ResidentMiB();
-    UntilGridPainted(Counter, [&] { PressEnter(*Form); });
-    CheckRows(*Form, ManyRows);
-    const double AfterMany = ResidentMiB();
-    ManyServer.reset();
-    const double NextMillis = UntilGridPainted(Counter, [&] { PressEnter(*Form); });
-    const double AfterNext = ResidentMiB();
-    std::printf("  resident MiB: window %.1f, after the many-row lookup %.1f, after the next "
-                "lookup %.1f (which took %.1f ms)\n",
-                AtRest, AfterMany, AfterNext, NextMillis);
-}
+// The many-row page for player "many", a realistic page for anyone else.
+class TManyOrRealistic {
+public:
+    const std::string& PageFor(std::string_view RequestHead) const {
+        return RequestHead.find("?user1=many ") != std::string_view::npos ? FMany : FRealistic;
+    }
+    std::size_t ManyBytes() const { return FMany.size(); }
+
+private:
+    const std::string FMany = ManyRowsPage();
+    const std::string FRealistic = HiscorePages::Page(HiscorePages::NumberedRows(24));
+};
 
 void BenchManyRows() {
-    const std::string Many = ManyRowsPage();
-    std::printf("%d rows in a reply of %.1f MiB beside a realistic page\n", ManyRows,
-                static_cast<double>(Many.size()) / BytesPerMiB);
-    // First, while the heap holds nothing of the timed lookups.
-    BenchManyRowsMemory(Many);
-    BenchPageOfRows("realistic", HiscorePages::Page(HiscorePages::NumberedRows(RealisticRows)),
-                    RealisticRows);
-    BenchPageOfRows("many rows", Many, ManyRows);
+    const TManyOrRealistic Pages;
+    // Making the pages leaves freed blocks behind: handed back, the resident
+    // figures below are the window's and the pages' alone.
+    malloc_trim(0);
+    TBlobServer Server(
+        [&Pages](std::string_view Head) -> const std::string& { return Pages.PageFor(Head); });
+    std::printf("%d rows in a reply of %.1f MiB, each lookup freeing the previous result\n",
+                ManyRows, static_cast<double>(Pages.ManyBytes()) / BytesPerMiB);
+    auto Form = ShowWindowFor(Server.Port());
+    TPaintCounter Counter(*Form->gridHiscores);
+    const auto Command = [&](const char* Player, int Rows) {
+        Form->strUsername->setText(QString::fromLatin1(Player));
+        const double Millis =
+            UntilPainted(Counter, [&] { QTest::keyClick(Form->strUsername, Qt::Key_Return); });
+        CheckRows(*Form, Rows);
+        return Millis;
+    };
+    // Resident memory: at rest after a realistic lookup, after the many-row
+    // lookup, after the next realistic lookup.
+    Command("Realistic", 24);
+    const double AtRest = ResidentMiB();
+    const double ManyMillis = Command("many", ManyRows);
+    const double AfterMany = ResidentMiB();
+    const double NextMillis = Command("Realistic", 24);
+    const double AfterNext = ResidentMiB();
+    std::printf("  resident MiB: at rest %.1f, after the many-row lookup %.1f (%.1f ms), after "
+                "the next lookup %.1f (%.1f ms): %+.1f MiB of rest\n",
+                AtRest, AfterMany, ManyMillis, AfterNext, NextMillis, AfterNext - AtRest);
+
+    TFigures Many, Realistic, FetchMany;
+    auto Alone = NewLookup(ShippedHost, Server.Port());
+    for (int Repeat = 0; Repeat < ManyRowsRepeats; ++Repeat) {
+        Many.push_back(Command("many", ManyRows));
+        Realistic.push_back(Command("Realistic", 24));
+        const auto Start = TClock::now();
+        Alone->FetchHiscores("many");
+        FetchMany.push_back(MillisSince(Start));
+    }
+    std::printf("  many rows: command %.2f ms (the realistic one before freed inside), fetch "
+                "alone %.2f ms, window's share %.2f ms; the realistic command after it %.2f ms "
+                "(medians)\n",
+                Median(Many), Median(FetchMany), Median(Many) - Median(FetchMany),
+                Median(Realistic));
 }
 
 // One wheel notch over the grid, Notches > 0 towards the user (down).
@@ -315,16 +486,17 @@ void BenchCostlyPage(const char* Name, const std::vector<RawHSDat>& Rows) {
         auto Form = ShowWindowFor(Server.Port());
         TRzStringGrid& Grid = *Form->gridHiscores;
         TPaintCounter Counter(Grid);
-        Lookup.Millis.push_back(UntilGridPainted(Counter, [&] { PressEnter(*Form); }));
+        Lookup.push_back(
+            UntilPainted(Counter, [&] { QTest::keyClick(Form->strUsername, Qt::Key_Return); }));
         CheckRows(*Form, static_cast<int>(Rows.size()));
         const auto Start = TClock::now();
         Grid.repaint();
-        Repaint.Millis.push_back(MillisSince(Start));
-        Wheel.Millis.push_back(UntilGridPainted(Counter, [&] { TurnWheel(Grid, 1); }));
-        Wheel.Millis.push_back(UntilGridPainted(Counter, [&] { TurnWheel(Grid, -1); }));
+        Repaint.push_back(MillisSince(Start));
+        Wheel.push_back(UntilPainted(Counter, [&] { TurnWheel(Grid, 1); }));
+        Wheel.push_back(UntilPainted(Counter, [&] { TurnWheel(Grid, -1); }));
     }
     std::printf("  %-16s lookup %9.2f ms, repaint %9.2f ms, wheel step %9.2f ms (medians)\n", Name,
-                Lookup.Median(), Repaint.Median(), Wheel.Median());
+                Median(Lookup), Median(Repaint), Median(Wheel));
 }
 
 void BenchCostlyTexts() {
@@ -343,6 +515,8 @@ void BenchCostlyTexts() {
 
 int main(int argc, char** argv) {
     QApplication Application(argc, argv);
+    if (std::string_view(ShippedHost) != LoopbackName)
+        Fail("built for another host: the benchmark's servers answer on localhost only");
     const QStringList Arguments = QApplication::arguments();
     const QString Part = Arguments.size() > 1 ? Arguments[1] : QString();
     const int Rounds = Arguments.size() > 2 ? std::max(1, Arguments[2].toInt()) : DefaultRounds;

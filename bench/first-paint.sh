@@ -1,7 +1,8 @@
 #!/bin/bash
 # bench/first-paint.sh [BUILD_DIR]: start-up to the first paint of the window,
 # whole processes, the product's window against a bare Qt window of the same
-# size built with the same flags, side by side in one run: first on a private
+# size that paints the same texts in the same fonts, built with the same flags,
+# side by side in one run: first on a private
 # Xvfb display, then on the offscreen platform. For each: hyperfine medians and
 # their ratio, then the medians of the peak resident memory and their
 # difference. BUILD_DIR defaults to "build" (relative to the repository).
@@ -22,7 +23,7 @@ runs=100
 warmup=5
 memory_runs=10
 single_run_seconds=10 # a program that has not painted by then is stuck
-time_goal=1.1
+time_goal=1.03
 memory_goal_mb=5
 
 make_work_dir first-paint XvfbPid

@@ -206,6 +206,18 @@ TEST(THiscoresLookups, EachLookupMakesANewConnectionAndReplacesTheRows) {
     ExpectRows(Hiscores->Data, {Weaving});
 }
 
+TEST(THiscoresLookups, NextLookupGivesTheRoomOfTheEarlierRowsBack) {
+    constexpr int EarlierRows = 5'000;
+    TScriptedServer Server(Page(NumberedRows(EarlierRows)));
+    auto Hiscores = MakeHiscores(Server.Endpoint());
+    ASSERT_TRUE(Hiscores->FetchHiscores("First"));
+    ASSERT_EQ(Hiscores->Data.Count, EarlierRows);
+    Server.SetReply(Page(RowHtml(Weaving)));
+    ASSERT_TRUE(Hiscores->FetchHiscores("Second"));
+    ExpectRows(Hiscores->Data, {Weaving});
+    EXPECT_LT(Hiscores->Data.Rows.capacity(), static_cast<std::size_t>(EarlierRows));
+}
+
 // ---- Row extraction ---------------------------------------------------------
 
 // The tail of a row that the pattern matches, with nothing around it.

@@ -5,10 +5,14 @@
 #include "window/controls/TApplication.h"
 
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +24,24 @@ constexpr const char* Version = TALLYBROOK_VERSION;
 // What the offscreen platform says when the window sets its rounded region:
 // proof that the window was created.
 constexpr const char* WindowCreatedNote = "This plugin does not support setting window masks\n";
+
+// The MAINICON is one 32 x 32 image.
+constexpr int MainIconSize = 32;
+// Where Qt keeps its image-format plugins.
+constexpr const char* ImageFormatPluginDir = "/imageformats/";
+
+// The files mapped into this process whose path holds Part.
+std::set<std::string> MappedFilesContaining(const std::string& Part) {
+    std::ifstream Maps("/proc/self/maps");
+    std::set<std::string> Files;
+    std::string Line;
+    while (std::getline(Maps, Line)) {
+        const std::size_t Path = Line.find('/');
+        if (Path != std::string::npos && Line.find(Part, Path) != std::string::npos)
+            Files.insert(Line.substr(Path));
+    }
+    return Files;
+}
 
 std::string Line(const std::string& Text) {
     return Text + "\n";
@@ -198,6 +220,19 @@ TEST(TStartUpApplication, NamesTheDesktopEntryAndTitlesTheApplication) {
     EXPECT_EQ(TApplication::Title(), QStringLiteral("Tallybrook"));
     EXPECT_FALSE(TApplication::windowIcon().isNull());
     EXPECT_TRUE(QFile::exists(QString::fromLatin1(TStartUp::IconResource)));
+}
+
+TEST(TStartUpApplication, IconIsTheMainIconReadWithoutAnyImageFormatPlugin) {
+    const QIcon Icon = TApplication::windowIcon();
+    EXPECT_EQ(Icon.availableSizes(), QList<QSize>{QSize(MainIconSize, MainIconSize)});
+    // A platform takes the icon's pixmap, as here: that loads no plugin either.
+    const QImage Image = Icon.pixmap(MainIconSize).toImage();
+    EXPECT_EQ(MappedFilesContaining(ImageFormatPluginDir), std::set<std::string>{});
+    // The picture is the MAINICON's (read here by whatever reader Qt finds).
+    const QImage MainIcon(QString::fromLatin1(TStartUp::IconResource));
+    ASSERT_FALSE(MainIcon.isNull());
+    EXPECT_EQ(Image.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+              MainIcon.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 } // namespace

@@ -208,6 +208,8 @@ TEST_F(TLookupCap, LookupOfAnotherHostBeyondTheCapFailsAtOnce) {
     for (std::size_t Index = 0; Index < Cap; ++Index)
         ExpectResolveFails(CappedHost(Index), Clock::now(), ETIMEDOUT);
     ASSERT_EQ(THostResolver::LookupsInFlight(), Cap);
+    // Each look-up held by the silent server has a resolver thread of its own.
+    EXPECT_EQ(THostResolver::ResolverThreads(), Cap);
     const int QueriesAtCap = QueriesWithin(NameServers, L::ServerNoticeWait, static_cast<int>(Cap));
     EXPECT_EQ(QueriesAtCap, static_cast<int>(Cap));
 
@@ -216,5 +218,6 @@ TEST_F(TLookupCap, LookupOfAnotherHostBeyondTheCapFailsAtOnce) {
     // A name whose look-up is in flight is still waited for.
     ExpectResolveFails(CappedHost(0), Clock::now() + L::ShortConnect, ETIMEDOUT);
     EXPECT_EQ(THostResolver::LookupsInFlight(), Cap);
+    EXPECT_EQ(THostResolver::ResolverThreads(), Cap);
     EXPECT_EQ(QueriesWithin(NameServers, L::ServerNoticeWait, QueriesAtCap + 1), QueriesAtCap);
 }

@@ -74,6 +74,7 @@ void PrintWindow() {
 
 void PrintNetLimits() {
     std::printf("# Where lookups go and how long they may wait.\n");
+    PrintText("HiscoresHost", THiscores::HiscoresHost);
     PrintText("HiscoresURLPath", TForm1::HiscoresURLPath);
     PrintText("ServicePort", THiscores::HiscoresPort);
     PrintNumber("ConnectTimeoutMs", TNetLimits::DefaultConnectTimeout.count());

@@ -80,7 +80,8 @@ TServerStep TServerStep::Drip(std::string Bytes, milliseconds Interval) {
 
 TScriptedServer::TScriptedServer(std::vector<TServerStep> Script, TAfterScript After,
                                  TRequestRead Read)
-    : FScript(std::move(Script)), FAfter(After), FRead(Read) {
+    : FScript(std::make_shared<const std::vector<TServerStep>>(std::move(Script))), FAfter(After),
+      FRead(Read) {
     int Wake[2];
     if (::pipe2(Wake, O_CLOEXEC) != 0)
         ThrowSystemError("pipe2");
@@ -203,8 +204,21 @@ void TScriptedServer::ReadRequest(int Connection) {
     }
 }
 
+void TScriptedServer::SetReply(std::string Reply) {
+    std::vector<TServerStep> Steps;
+    Steps.push_back(TServerStep{std::move(Reply)});
+    auto Script = std::make_shared<const std::vector<TServerStep>>(std::move(Steps));
+    std::lock_guard Lock(FMutex);
+    FScript = std::move(Script);
+}
+
 void TScriptedServer::PlayScript(int Connection) {
-    for (const TServerStep& Step : FScript) {
+    std::shared_ptr<const std::vector<TServerStep>> Script;
+    {
+        std::lock_guard Lock(FMutex);
+        Script = FScript;
+    }
+    for (const TServerStep& Step : *Script) {
         if (!PauseWhileOpen(Connection, Step.PauseBefore) || !PlayStep(Connection, Step)) {
             ::close(Connection);
             return;

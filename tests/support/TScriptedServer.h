@@ -68,6 +68,10 @@ public:
     TScriptedServer(const TScriptedServer&) = delete;
     TScriptedServer& operator=(const TScriptedServer&) = delete;
 
+    // From the next connection on, sends Reply at once in place of the script.
+    // The script before is freed once no connection plays it.
+    void SetReply(std::string Reply);
+
     // The listening port, as text for THiscoresEndpoint::Port.
     std::string Port() const;
     // An endpoint for THiscores that connects here, with the given limits.
@@ -103,7 +107,8 @@ private:
     bool AppendRequest(const char* Bytes, std::size_t Count);
     void SetServing(bool Serving);
 
-    std::vector<TServerStep> FScript;
+    // Guarded by FMutex; each connection plays the script it found.
+    std::shared_ptr<const std::vector<TServerStep>> FScript;
     TAfterScript FAfter;
     TRequestRead FRead;
     std::unique_ptr<TLoopbackSocket> FListen;

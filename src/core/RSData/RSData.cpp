@@ -2,6 +2,7 @@
 
 #include "TRowExtractor.h"
 #include "core/dialogs/Dialogs.h"
+#include "core/net/THostResolver.h"
 #include "core/net/TTcpClient.h"
 #include "core/regex/TRegExpr.h"
 
@@ -41,6 +42,13 @@ THiscoresEndpoint THiscoresEndpoint::Production() {
     return {THiscores::HiscoresHost, THiscores::HiscoresPort, TNetLimits{}};
 }
 
+void THiscores::PrepareFirstLookup() {
+    THostResolver::Prepare();
+    TRegExpr Regex;
+    TRowExtractor::Prepare(Regex);
+    Regex.Compile();
+}
+
 THiscores::THiscores() : THiscores(THiscoresEndpoint::Production()) {}
 
 THiscores::THiscores(THiscoresEndpoint Endpoint) : FEndpoint(std::move(Endpoint)) {}
@@ -59,13 +67,20 @@ std::string THiscores::RequestLine(const std::string& Username) const {
     return "GET " + FURL + PercentEncode(Username) + " HTTP/1.1";
 }
 
+bool THiscores::HoldsLargeResult() const {
+    return Data.Rows.size() >= LargeResultRows || FReplyBytes >= LargeResultBytes;
+}
+
 void THiscores::ReleaseEarlierResult() {
-    const bool Large = Data.Rows.size() >= LargeResultRows;
-    Data.Rows = {};
+    const bool Large = HoldsLargeResult();
+    // Swapped out, not cleared nor assigned {}: both keep the capacity.
+    std::vector<RawHSDat>().swap(Data.Rows);
     // The expression object holds the whole earlier reply.
     FRegex.reset();
-    // Thousands of small texts freed leave holes the allocator keeps to itself
-    // unless it is asked to hand them back.
+    FReplyBytes = 0;
+    // The blocks of thousands of small texts, or of one large text the
+    // allocator took from its heap, stay with the process unless it is asked
+    // to hand them back.
 #ifdef __GLIBC__
     if (Large)
         malloc_trim(0);
@@ -99,6 +114,7 @@ bool THiscores::FetchHiscores(const std::string& Username) {
 }
 
 void THiscores::ExtractRows(std::string Reply) {
+    FReplyBytes = Reply.size();
     FRegex = std::make_unique<TRegExpr>();
     TRowExtractor::Prepare(*FRegex);
     TRowExtractor::ForEachRow(*FRegex, std::move(Reply), [this](const TRegExpr& Match) {

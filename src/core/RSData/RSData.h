@@ -56,9 +56,15 @@ public:
     static constexpr const char* RowPattern =
         R"(">([^<]+?)</a></td> <td align="right">([^<]+?)</td> <td align="right">([^<]+?)</td> <td align="right">([^<]+?)</td>)";
 
-    // After a result of this many rows the next lookup hands the freed memory
-    // back to the system.
+    // After a result of this many rows, or from a reply of this many bytes,
+    // the next lookup hands the freed memory back to the system.
     static constexpr std::size_t LargeResultRows = 1'000;
+    static constexpr std::size_t LargeResultBytes = std::size_t{1} * 1024 * 1024;
+
+    // Does ahead what the first lookup of the process would otherwise do
+    // first: starts the resolver thread and compiles the row pattern, which
+    // every later lookup reuses. Sends nothing.
+    static void PrepareFirstLookup();
 
     THiscores();
     explicit THiscores(THiscoresEndpoint Endpoint);
@@ -80,8 +86,10 @@ public:
 
 private:
     std::string RequestLine(const std::string& Username) const;
-    // Frees the rows and the reply of the previous lookup.
+    // Frees the rows and the reply of the previous lookup; after a large
+    // result, hands the memory back to the system.
     void ReleaseEarlierResult();
+    bool HoldsLargeResult() const;
     void ExtractRows(std::string Reply);
     void AddRow(std::string Skill, std::string Rank, std::string Level, std::string Exp);
     void CountRows();
@@ -90,4 +98,6 @@ private:
     std::unique_ptr<TTcpClient> FClient;
     std::unique_ptr<TRegExpr> FRegex;
     std::string FURL;
+    // The size of the reply whose rows Data holds.
+    std::size_t FReplyBytes = 0;
 };

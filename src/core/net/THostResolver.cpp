@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <condition_variable>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -14,23 +15,37 @@
 
 namespace {
 
-// One look-up on its helper thread. Shared, so that it outlives whichever of
-// its callers and its helper finishes last.
+// One look-up, from the first caller that asked for its host until a resolver
+// thread has answered it. Shared, so that it outlives whichever of its callers
+// and its resolver thread finishes last.
 struct TLookup {
+    explicit TLookup(std::string Name) : Host(std::move(Name)) {}
+    const std::string Host;
     std::condition_variable Done;
     bool Finished = false;
     std::optional<in_addr> Address;
 };
 
-// The look-ups in flight, one per host name, and the one mutex that guards
-// them and every TLookup.
+// The look-ups in flight (one per host name, queued or being answered), the
+// queue of those no resolver thread has taken yet, the resolver threads, and
+// the one mutex that guards all of it and every TLookup.
+//
+// Resolver threads are started only when every one is busy and live as long as
+// the process, waiting for the next look-up: the usual lookup hands its host to
+// the thread the first one started instead of starting a thread of its own.
+// Each thread answers one look-up at a time and no more look-ups are in flight
+// than the cap, so there are never more threads than the cap either.
 struct TLookups {
     std::mutex Mutex;
     std::map<std::string, std::shared_ptr<TLookup>> ByHost;
+    std::deque<std::shared_ptr<TLookup>> Queue;
+    std::condition_variable Queued;
+    std::size_t Threads = 0;
+    std::size_t BusyThreads = 0;
 };
 
 TLookups& Lookups() {
-    // Never destroyed: a helper thread may finish after main() has returned.
+    // Never destroyed: resolver threads wait on it after main() has returned.
     static TLookups* const Instance = new TLookups;
     return *Instance;
 }
@@ -47,14 +62,51 @@ std::optional<in_addr> FirstIpv4Address(const std::string& Host) {
     return Address;
 }
 
-void RunLookup(const std::string& Host, const std::shared_ptr<TLookup>& Lookup) {
-    const std::optional<in_addr> Address = FirstIpv4Address(Host);
+// A resolver thread: answers the queued look-ups one by one, for good.
+[[noreturn]] void AnswerLookups() {
     TLookups& All = Lookups();
-    std::lock_guard Lock(All.Mutex);
-    All.ByHost.erase(Host);
-    Lookup->Address = Address;
-    Lookup->Finished = true;
-    Lookup->Done.notify_all();
+    std::unique_lock Lock(All.Mutex);
+    for (;;) {
+        All.Queued.wait(Lock, [&] { return !All.Queue.empty(); });
+        const std::shared_ptr<TLookup> Lookup = std::move(All.Queue.front());
+        All.Queue.pop_front();
+        ++All.BusyThreads;
+        Lock.unlock();
+        const std::optional<in_addr> Address = FirstIpv4Address(Lookup->Host);
+        Lock.lock();
+        --All.BusyThreads;
+        All.ByHost.erase(Lookup->Host);
+        Lookup->Address = Address;
+        Lookup->Finished = true;
+        // Woken with the mutex free, the callers need not wait for it.
+        Lock.unlock();
+        Lookup->Done.notify_all();
+        Lock.lock();
+    }
+}
+
+// False when the system cannot start a thread now. Called with All.Mutex held.
+bool StartResolverThread(TLookups& All) {
+    try {
+        std::thread(AnswerLookups).detach();
+    } catch (const std::system_error&) {
+        return false;
+    }
+    ++All.Threads;
+    return true;
+}
+
+// Queues Lookup for a resolver thread, starting one when none would be free
+// for it; false when a thread was needed and none could start. The caller
+// wakes a waiting thread once it has let go of All.Mutex.
+bool QueueLookup(TLookups& All, const std::shared_ptr<TLookup>& Lookup) {
+    All.Queue.push_back(Lookup);
+    if (All.Threads - All.BusyThreads >= All.Queue.size())
+        return true;
+    if (StartResolverThread(All))
+        return true;
+    All.Queue.pop_back();
+    return false;
 }
 
 // The look-up of Host in flight, or a new one; nullptr with Error set when none
@@ -66,15 +118,12 @@ std::shared_ptr<TLookup> JoinOrStartLookup(TLookups& All, const std::string& Hos
         Error = EAGAIN;
         return nullptr;
     }
-    auto Lookup = std::make_shared<TLookup>();
-    All.ByHost.emplace(Host, Lookup);
-    try {
-        std::thread(RunLookup, Host, Lookup).detach();
-    } catch (const std::system_error&) {
-        All.ByHost.erase(Host);
+    auto Lookup = std::make_shared<TLookup>(Host);
+    if (!QueueLookup(All, Lookup)) {
         Error = EAGAIN;
         return nullptr;
     }
+    All.ByHost.emplace(Host, Lookup);
     return Lookup;
 }
 
@@ -84,9 +133,16 @@ std::optional<in_addr> THostResolver::Resolve(const std::string& Host, TClock::t
                                               int& Error) {
     TLookups& All = Lookups();
     std::unique_lock Lock(All.Mutex);
+    const std::size_t QueuedBefore = All.Queue.size();
     const std::shared_ptr<TLookup> Lookup = JoinOrStartLookup(All, Host, Error);
     if (!Lookup)
         return std::nullopt;
+    if (All.Queue.size() > QueuedBefore) {
+        // Woken with the mutex free, the resolver thread need not wait for it.
+        Lock.unlock();
+        All.Queued.notify_one();
+        Lock.lock();
+    }
     if (!Lookup->Done.wait_until(Lock, Deadline, [&] { return Lookup->Finished; })) {
         Error = ETIMEDOUT;
         return std::nullopt;
@@ -100,4 +156,17 @@ std::size_t THostResolver::LookupsInFlight() {
     TLookups& All = Lookups();
     std::lock_guard Lock(All.Mutex);
     return All.ByHost.size();
+}
+
+std::size_t THostResolver::ResolverThreads() {
+    TLookups& All = Lookups();
+    std::lock_guard Lock(All.Mutex);
+    return All.Threads;
+}
+
+void THostResolver::Prepare() {
+    TLookups& All = Lookups();
+    std::lock_guard Lock(All.Mutex);
+    if (All.Threads == 0)
+        StartResolverThread(All);
 }

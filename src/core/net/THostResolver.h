@@ -9,14 +9,17 @@
 // Looks up the first IPv4 address of a host name, giving up at a deadline.
 //
 // The system's resolver has no deadline of its own (with several silent name
-// servers it waits tens of seconds), so the look-up runs on a helper thread
+// servers it waits tens of seconds), so the look-up runs on a resolver thread
 // while the caller waits, blocked, until the answer or the deadline. A look-up
-// the caller gave up on finishes on its own and is then discarded.
+// the caller gave up on finishes on its own and is then discarded. Resolver
+// threads live as long as the process and take one look-up after another; a
+// new one starts only when every one is busy, so the usual lookup starts none.
 //
 // While a look-up of a host name runs, a later Resolve of the same name waits
 // for that one (until its own deadline) instead of starting another, and at
-// most TNetLimits::MaxLookupsInFlight look-ups run at once: repeated lookups
-// during a name-server outage cannot pile up threads.
+// most TNetLimits::MaxLookupsInFlight look-ups run at once, each on a thread
+// of its own: repeated lookups during a name-server outage cannot pile up
+// threads, and a silent name server holding one host does not hold another.
 class THostResolver {
 public:
     using TClock = std::chrono::steady_clock;
@@ -28,6 +31,13 @@ public:
     static std::optional<in_addr> Resolve(const std::string& Host, TClock::time_point Deadline,
                                           int& Error);
 
-    // The look-ups whose helper thread has not finished yet, waited for or not.
+    // The look-ups not answered yet, waited for or not.
     static std::size_t LookupsInFlight();
+    // The resolver threads started so far; never more than the cap.
+    static std::size_t ResolverThreads();
+
+    // Starts the first resolver thread ahead of the first look-up, so that the
+    // look-up does not wait for it; a thread that cannot start now is left to
+    // the look-up.
+    static void Prepare();
 };

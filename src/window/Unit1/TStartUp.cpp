@@ -7,6 +7,8 @@
 #include "window/controls/TApplication.h"
 
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <cstdio>
 #include <optional>
 
@@ -36,7 +38,11 @@ int TStartUp::Main(int Argc, char** Argv, const std::function<void(TForm1&)>& Be
 void TStartUp::SetUpApplication() {
     TApplication::SetTitle(QString::fromLatin1(Title));
     TApplication::setDesktopFileName(QString::fromLatin1(DesktopFileName));
-    TApplication::setWindowIcon(QIcon(QString::fromLatin1(IconResource)));
+    // Read as the PNG it is, by Qt's own reader: left to find a reader for it,
+    // Qt loads every image-format plugin and the libraries they bring.
+    QImageReader Reader(QString::fromLatin1(IconResource), IconFormat);
+    Reader.setAutoDetectImageFormat(false);
+    TApplication::setWindowIcon(QIcon(QPixmap::fromImage(Reader.read())));
     TAccessibleControls::Install();
     TForm1Accessible::Install();
 }

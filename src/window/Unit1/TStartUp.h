@@ -15,6 +15,7 @@ public:
     // running window to its menu entry and icon by it.
     static constexpr const char* DesktopFileName = TALLYBROOK_APP_ID;
     static constexpr const char* IconResource = ":/MAINICON";
+    static constexpr const char* IconFormat = "PNG";
 
     // The whole program: answers the command line, or, given a display, runs
     // the application with its main window until it ends. BeforeShow, when

@@ -14,6 +14,7 @@
 #include <QRegion>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -40,20 +41,21 @@ constexpr int GridRowCount = 1;
 constexpr int GridDefaultColWidth = 90;
 constexpr int GridRowHeight = 18;
 
-// Where the form font is not installed, it takes the family that stands in for
-// Arial (a metric-compatible one), as every other text does, not whatever the
-// system falls back to.
-void SubstituteFormFontLikeArial() {
-    const QString Arial = QFontInfo(QFont(QString::fromLatin1(ControlFontFamily))).family();
-    QFont::insertSubstitution(QString::fromLatin1(FormFontFamily), Arial);
-}
-
 QFont PixelFont(const char* Family, int Pixels, bool Bold = false, bool Underline = false) {
     QFont Font{QString::fromLatin1(Family)};
     Font.setPixelSize(Pixels);
     Font.setBold(Bold);
     Font.setUnderline(Underline);
     return Font;
+}
+
+// Where the form font is not installed, it takes the family that stands in for
+// Arial (a metric-compatible one), as every other text does, not whatever the
+// system falls back to.
+void SubstituteFormFontLikeArial() {
+    // Asked in the controls' own size, the font engine is the one they use.
+    const QString Arial = QFontInfo(PixelFont(ControlFontFamily, ControlFontPixels)).family();
+    QFont::insertSubstitution(QString::fromLatin1(FormFontFamily), Arial);
 }
 
 // The region of a Windows rounded rectangle (0, 0, Width, Height) with a 6 x 6
@@ -268,11 +270,20 @@ void TForm1::changeEvent(QEvent* Event) {
 }
 
 void TForm1::paintEvent(QPaintEvent*) {
+    if (!FFirstLookupPrepared) {
+        FFirstLookupPrepared = true;
+        QTimer::singleShot(0, this, &TForm1::PrepareFirstLookup);
+    }
     if (!testAttribute(Qt::WA_TranslucentBackground))
         return;
     QPainter Painter(this);
     Painter.setClipRegion(mask());
     Painter.fillRect(rect(), QColor(BackgroundColor));
+}
+
+void TForm1::PrepareFirstLookup() {
+    TBusyPointer::Prepare();
+    THiscores::PrepareFirstLookup();
 }
 
 void TForm1::mousePressEvent(QMouseEvent* Event) {

@@ -1,13 +1,16 @@
 #include "TRzToolButton.h"
 
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QMouseEvent>
 #include <QPainter>
 
 namespace {
 
+// Asked of the font database: resolving the font itself would load a stand-in
+// for a missing family, searching every font installed.
 bool FontFamilyAvailable(const QFont& Font) {
-    return QFontInfo(Font).family().compare(Font.family(), Qt::CaseInsensitive) == 0;
+    return QFontDatabase::hasFamily(Font.family());
 }
 
 } // namespace
@@ -87,8 +90,12 @@ void TRzToolButton::DrawCaption(QPainter& Painter) {
     Painter.drawText(rect(), Qt::AlignCenter | Qt::TextShowMnemonic, text());
 }
 
+// The cross is drawn, not taken from the symbol font: a font given in pixels
+// needs no resolving (which, where the symbol font is missing, searches every
+// font installed for a stand-in).
 void TRzToolButton::DrawCloseCross(QPainter& Painter) {
-    const int Side = static_cast<int>(fontInfo().pixelSize() * CloseGlyphScale);
+    const int Pixels = font().pixelSize() > 0 ? font().pixelSize() : fontInfo().pixelSize();
+    const int Side = static_cast<int>(Pixels * CloseGlyphScale);
     QRect Box(0, 0, Side, Side);
     Box.moveCenter(rect().center());
     Painter.setRenderHint(QPainter::Antialiasing);
