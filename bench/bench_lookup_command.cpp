@@ -206,7 +206,10 @@ private:
 };
 
 std::string PlayerName(int Index) {
-    return PlayerPrefix + std::to_string(Index);
+    // Appended, not PlayerPrefix + ...: GCC 12's -Wrestrict misreads that insert at -O3.
+    std::string Name = PlayerPrefix;
+    Name += std::to_string(Index);
+    return Name;
 }
 
 // The texts the grid shows for Rows, row after row: the header, then Skill,

@@ -61,8 +61,12 @@ std::string CostlySkill(TCostlyText Kind) {
     // Acute accent U+0301; Thai "phasa thai"; Devanagari "hindi": three bytes a character.
     constexpr std::size_t ThreeBytes = 3;
     switch (Kind) {
-    case TCostlyText::CombiningMarks:
-        return "a" + Repeated("\xCC\x81", 2, CostlyMarks);
+    case TCostlyText::CombiningMarks: {
+        // Appended, not "a" + ...: GCC 12's -Wrestrict misreads that insert at -O3.
+        std::string Text = "a";
+        Text += Repeated("\xCC\x81", 2, CostlyMarks);
+        return Text;
+    }
     case TCostlyText::Thai:
         return Repeated("\xE0\xB8\xA0\xE0\xB8\xB2\xE0\xB8\xA9\xE0\xB8\xB2\xE0\xB9\x84\xE0\xB8\x97"
                         "\xE0\xB8\xA2",
