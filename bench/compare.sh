@@ -12,13 +12,10 @@
 # files. BUILD_DIR defaults to "build" (relative to the repository).
 set -euo pipefail
 
-SourceDir=$(cd "$(dirname "$0")/.." && pwd)
-readonly SourceDir
-BuildDir=${1:-build}
-[[ $BuildDir == /* ]] || BuildDir=$SourceDir/$BuildDir
+# shellcheck source-path=SCRIPTDIR source=bench-lib.sh
+source "$(dirname "$0")/bench-lib.sh"
+set_build_dir "${1:-}"
 readonly BuildDir
-# shellcheck source-path=SCRIPTDIR source=../tools/scripts/common.sh
-source "$SourceDir/tools/scripts/common.sh"
 readonly SampleServer=$BuildDir/tools/sample-server/tallybrook-sample-server
 readonly Once=$BuildDir/bench/bench_lookup_once
 readonly Bare=$BuildDir/bench/bench_bare_client
@@ -32,8 +29,7 @@ readonly LookupWarmup=20
 readonly PythonMinSeconds=2 # each timing repeats the work for at least this long
 readonly ExtractionRepetitions=7 # medians of this many benchmark runs
 # The sample player with the most rows, from the build's figures of the scripts.
-TALLYBROOK_SCRIPT_VALUES=${TALLYBROOK_SCRIPT_VALUES:-$BuildDir/tests/lib/script-values.sh}
-load_script_values
+load_build_values
 # shellcheck disable=SC2154 # set by load_script_values
 readonly Player=$FullPlayer
 # The host the product is built for; the sample service answers on loopback only.

@@ -8,13 +8,10 @@
 # difference. BUILD_DIR defaults to "build" (relative to the repository).
 set -euo pipefail
 
-SourceDir=$(cd "$(dirname "$0")/.." && pwd)
-readonly SourceDir
-BuildDir=${1:-build}
-[[ $BuildDir == /* ]] || BuildDir=$SourceDir/$BuildDir
+# shellcheck source-path=SCRIPTDIR source=bench-lib.sh
+source "$(dirname "$0")/bench-lib.sh"
+set_build_dir "${1:-}"
 readonly BuildDir
-# shellcheck source-path=SCRIPTDIR source=../tools/scripts/common.sh
-source "$SourceDir/tools/scripts/common.sh"
 readonly Tallybrook=$BuildDir/bench/bench_first_paint_tallybrook
 readonly Bare=$BuildDir/bench/bench_first_paint_bare
 require_built "$Tallybrook" "$Bare"

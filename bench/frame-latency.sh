@@ -11,24 +11,20 @@
 # "build" (relative to the repository).
 set -euo pipefail
 
-SourceDir=$(cd "$(dirname "$0")/.." && pwd)
-readonly SourceDir
+# shellcheck source-path=SCRIPTDIR source=bench-lib.sh
+source "$(dirname "$0")/bench-lib.sh"
 if [[ "${1:-}" != --inside ]]; then
-    BuildDir=${1:-build}
-    [[ $BuildDir == /* ]] || BuildDir=$SourceDir/$BuildDir
+    set_build_dir "${1:-}"
     exec "$SourceDir/tools/scripts/netns-enter.sh" bash "$0" --inside "$BuildDir"
 fi
 readonly BuildDir=$2
-# shellcheck source-path=SCRIPTDIR source=../tools/scripts/common.sh
-source "$SourceDir/tools/scripts/common.sh"
 readonly App=$BuildDir/src/window/app/tallybrook
 readonly Reference=$BuildDir/bench/bench_reference_table
 readonly Measure=$BuildDir/bench/bench_frame_latency
 readonly SampleServer=$BuildDir/tools/sample-server/tallybrook-sample-server
 require_built "$App" "$Reference" "$Measure" "$SampleServer"
 require_tools Xvfb xdotool python3
-TALLYBROOK_SCRIPT_VALUES=${TALLYBROOK_SCRIPT_VALUES:-$BuildDir/tests/lib/script-values.sh}
-load_script_values
+load_build_values
 
 # Limits of this script, in one place.
 readonly Rounds=40
