@@ -28,12 +28,12 @@
 #include "core/RSData/TRowExtractor.h"
 #include "support/HiscorePages.h"
 #include "support/ProcessMemory.h"
+#include "support/WheelTurns.h"
 #include "window/Unit1/Unit1.h"
 
 #include <QApplication>
 #include <QEvent>
 #include <QTest>
-#include <QWheelEvent>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -70,7 +70,6 @@ constexpr double BytesPerMiB = 1024.0 * 1024.0;
 // Rows of a costly page: more than the grid shows, so that a wheel step scrolls.
 constexpr int CostlyRowCount = 30;
 constexpr int CostlyRepeats = 3;
-constexpr int WheelNotch = QWheelEvent::DefaultDeltasPerStep;
 
 double MillisSince(TClock::time_point Start) {
     return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
@@ -470,14 +469,6 @@ void BenchManyRows() {
                 Median(Realistic));
 }
 
-// One wheel notch over the grid, Notches > 0 towards the user (down).
-void TurnWheel(TRzStringGrid& Grid, int Notches) {
-    const QPointF At = QRectF(Grid.rect()).center();
-    QWheelEvent Event(At, Grid.mapToGlobal(At), QPoint(), QPoint(0, -Notches * WheelNotch),
-                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(&Grid, &Event);
-}
-
 // Lookup, repaint and a wheel step down and back up on a page of Rows, each
 // repeat in a new window, so that every text is new to it.
 void BenchCostlyPage(const char* Name, const std::vector<RawHSDat>& Rows) {
@@ -495,8 +486,8 @@ void BenchCostlyPage(const char* Name, const std::vector<RawHSDat>& Rows) {
         const auto Start = TClock::now();
         Grid.repaint();
         Repaint.push_back(MillisSince(Start));
-        Wheel.push_back(UntilPainted(Counter, [&] { TurnWheel(Grid, 1); }));
-        Wheel.push_back(UntilPainted(Counter, [&] { TurnWheel(Grid, -1); }));
+        Wheel.push_back(UntilPainted(Counter, [&] { TurnWheel(Grid, -WheelNotch); }));
+        Wheel.push_back(UntilPainted(Counter, [&] { TurnWheel(Grid, WheelNotch); }));
     }
     std::printf("  %-16s lookup %9.2f ms, repaint %9.2f ms, wheel step %9.2f ms (medians)\n", Name,
                 Median(Lookup), Median(Repaint), Median(Wheel));

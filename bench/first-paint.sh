@@ -8,23 +8,22 @@
 # difference. BUILD_DIR defaults to "build" (relative to the repository).
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-build}
-case $build in /*) ;; *) build=$root/$build ;; esac
-# shellcheck source-path=SCRIPTDIR source=../tools/scripts/common.sh
-source "$root/tools/scripts/common.sh"
-tallybrook=$build/bench/bench_first_paint_tallybrook
-bare=$build/bench/bench_first_paint_bare
-require_built "$tallybrook" "$bare"
+# shellcheck source-path=SCRIPTDIR source=bench-lib.sh
+source "$(dirname "$0")/bench-lib.sh"
+set_build_dir "${1:-}"
+readonly BuildDir
+readonly Tallybrook=$BuildDir/bench/bench_first_paint_tallybrook
+readonly Bare=$BuildDir/bench/bench_first_paint_bare
+require_built "$Tallybrook" "$Bare"
 require_tools Xvfb hyperfine python3 timeout
 
 # Limits of this script, in one place.
-runs=100
-warmup=5
-memory_runs=10
-single_run_seconds=10 # a program that has not painted by then is stuck
-time_goal=1.03
-memory_goal_mb=5
+readonly Runs=100
+readonly Warmup=5
+readonly MemoryRuns=10
+readonly SingleRunSeconds=10 # a program that has not painted by then is stuck
+readonly TimeGoal=1.03
+readonly MemoryGoalMb=5
 
 make_work_dir first-paint XvfbPid
 
@@ -35,12 +34,12 @@ unset WAYLAND_DISPLAY
 
 # A display of its own, on the first free number.
 start_xvfb "$ScreenGeometry"
-display=$DISPLAY
+readonly Display=$DISPLAY
 
 # Peak resident memory of one run, in kB: GNU time where it is installed, else
 # the figure the program reads from its own status at exit.
 peak_kb() {
-    if [ -x /usr/bin/time ]; then
+    if [[ -x /usr/bin/time ]]; then
         /usr/bin/time -f %M -o "$WorkDir/peak" "$@" 2>/dev/null
         tail -n 1 "$WorkDir/peak"
     else
@@ -48,36 +47,34 @@ peak_kb() {
     fi
 }
 
-# One platform: a checked run of each, the timings, then the memory.
+# One platform, named Label: a checked run of each, the timings, then the memory.
 measure() {
-    label=$1
-    for program in "$bare" "$tallybrook"; do
-        if ! timeout "$single_run_seconds" "$program" >"$WorkDir/check.log" 2>&1; then
-            echo "$(basename "$program") did not exit 0 after its first paint ($label):" >&2
+    local Label=$1 Program Name Run
+    for Program in "$Bare" "$Tallybrook"; do
+        if ! timeout "$SingleRunSeconds" "$Program" >"$WorkDir/check.log" 2>&1; then
+            echo "$(basename "$Program") did not exit 0 after its first paint ($Label):" >&2
             cat "$WorkDir/check.log" >&2
             exit 1
         fi
     done
-    hyperfine -N --warmup "$warmup" --runs "$runs" --export-json "$WorkDir/$label.json" \
-        -n bare "$bare" -n tallybrook "$tallybrook"
-    for name in bare tallybrook; do
-        program=$bare
-        [ "$name" = tallybrook ] && program=$tallybrook
-        : >"$WorkDir/$label-$name.rss"
-        run=0
-        while [ "$run" -lt "$memory_runs" ]; do
-            peak_kb "$program" >>"$WorkDir/$label-$name.rss"
-            run=$((run + 1))
+    hyperfine -N --warmup "$Warmup" --runs "$Runs" --export-json "$WorkDir/$Label.json" \
+        -n bare "$Bare" -n tallybrook "$Tallybrook"
+    for Name in bare tallybrook; do
+        Program=$Bare
+        [[ $Name == tallybrook ]] && Program=$Tallybrook
+        : >"$WorkDir/$Label-$Name.rss"
+        for ((Run = 0; Run < MemoryRuns; ++Run)); do
+            peak_kb "$Program" >>"$WorkDir/$Label-$Name.rss"
         done
     done
 }
 
-echo "== Xvfb on $display"
-export DISPLAY="$display" QT_QPA_PLATFORM=xcb
+echo "== Xvfb on $Display"
+export DISPLAY="$Display" QT_QPA_PLATFORM=xcb
 measure xcb
 echo "== offscreen platform"
 unset DISPLAY
 export QT_QPA_PLATFORM=offscreen
 measure offscreen
 
-python3 "$root/bench/first-paint-report.py" "$WorkDir" "$time_goal" "$memory_goal_mb"
+python3 "$SourceDir/bench/first-paint-report.py" "$WorkDir" "$TimeGoal" "$MemoryGoalMb"

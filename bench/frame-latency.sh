@@ -11,30 +11,27 @@
 # "build" (relative to the repository).
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source-path=SCRIPTDIR source=bench-lib.sh
+source "$(dirname "$0")/bench-lib.sh"
 if [[ "${1:-}" != --inside ]]; then
-    build=${1:-build}
-    case $build in /*) ;; *) build=$root/$build ;; esac
-    exec "$root/tools/scripts/netns-enter.sh" bash "$0" --inside "$build"
+    set_build_dir "${1:-}"
+    exec "$SourceDir/tools/scripts/netns-enter.sh" bash "$0" --inside "$BuildDir"
 fi
-build=$2
-# shellcheck source-path=SCRIPTDIR source=../tools/scripts/common.sh
-source "$root/tools/scripts/common.sh"
-app=$build/src/window/app/tallybrook
-reference=$build/bench/bench_reference_table
-measure=$build/bench/bench_frame_latency
-server=$build/tools/sample-server/tallybrook-sample-server
-require_built "$app" "$reference" "$measure" "$server"
+readonly BuildDir=$2
+readonly App=$BuildDir/src/window/app/tallybrook
+readonly Reference=$BuildDir/bench/bench_reference_table
+readonly Measure=$BuildDir/bench/bench_frame_latency
+readonly SampleServer=$BuildDir/tools/sample-server/tallybrook-sample-server
+require_built "$App" "$Reference" "$Measure" "$SampleServer"
 require_tools Xvfb xdotool python3
-TALLYBROOK_SCRIPT_VALUES=${TALLYBROOK_SCRIPT_VALUES:-$build/tests/lib/script-values.sh}
-load_script_values
+load_build_values
 
 # Limits of this script, in one place.
-rounds=40
-settle_seconds=0.3 # after typing a name, before Return: the typing has painted
-type_delay_ms=5
+readonly Rounds=40
+readonly SettleSeconds=0.3 # after typing a name, before Return: the typing has painted
+readonly TypeDelayMs=5
 # The grid's sunken border is drawn once, not by a lookup.
-grid_border=2
+readonly GridBorder=2
 
 make_work_dir frame-latency ServerPid AppPid XvfbPid
 mkdir -m 700 "$WorkDir/runtime"
@@ -43,9 +40,9 @@ unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
 # shellcheck disable=SC2154 # set by load_script_values
 start_xvfb "$ScreenGeometry" -dpi 96 -nolisten unix
 # shellcheck disable=SC2154 # set by load_script_values
-start_listening_server "$server" "127.0.0.1:$ServicePort"
+start_listening_server "$SampleServer" "127.0.0.1:$ServicePort"
 # shellcheck disable=SC2154 # set by load_script_values
-players=("$FullPlayer" "$FewPlayer")
+readonly Players=("$FullPlayer" "$FewPlayer")
 
 # Program's window of Class: focused, its id in WindowId.
 focus_window() {
@@ -59,33 +56,33 @@ focus_window() {
 time_lookups() {
     local Name=$1 Rect=$2 Round=0
     : >"$WorkDir/$Name"
-    while ((Round < rounds)); do
+    while ((Round < Rounds)); do
         xdotool key --clearmodifiers ctrl+a
-        xdotool type --delay "$type_delay_ms" -- "${players[Round % 2]}"
-        sleep "$settle_seconds"
+        xdotool type --delay "$TypeDelayMs" -- "${Players[Round % 2]}"
+        sleep "$SettleSeconds"
         # shellcheck disable=SC2086 # Rect is four numbers
-        "$measure" "$WindowId" $Rect >>"$WorkDir/$Name"
+        "$Measure" "$WindowId" $Rect >>"$WorkDir/$Name"
         Round=$((Round + 1))
     done
 }
 
-"$app" >"$WorkDir/app.log" 2>&1 &
+"$App" >"$WorkDir/app.log" 2>&1 &
 AppPid=$!
 focus_window '^tallybrook$'
 # shellcheck disable=SC2154 # set by load_script_values
-time_lookups tallybrook "$((GridLeft + grid_border)) $((GridTop + grid_border)) \
-$((GridWidth - 2 * grid_border)) $((GridHeight - 2 * grid_border))"
+time_lookups tallybrook "$((GridLeft + GridBorder)) $((GridTop + GridBorder)) \
+$((GridWidth - 2 * GridBorder)) $((GridHeight - 2 * GridBorder))"
 stop_process "$AppPid"
 AppPid=""
 
-"$reference" >"$WorkDir/reference.log" 2>&1 &
+"$Reference" >"$WorkDir/reference.log" 2>&1 &
 AppPid=$!
 focus_window '^bench_reference_table$'
 wait_until "$StartTimeout" grep -q '^table ' "$WorkDir/reference.log" ||
     fail "the reference program did not say where its table is"
 time_lookups reference "$(sed -n 's/^table //p' "$WorkDir/reference.log")"
 
-python3 - "$WorkDir/tallybrook" "$WorkDir/reference" "$rounds" <<'PYTHON'
+python3 - "$WorkDir/tallybrook" "$WorkDir/reference" "$Rounds" <<'PYTHON'
 import statistics, sys
 ours = [float(line) for line in open(sys.argv[1])]
 reference = [float(line) for line in open(sys.argv[2])]

@@ -1,9 +1,9 @@
 #include "GuiTestSupport.h"
+#include "support/WheelTurns.h"
 
 #include <QApplication>
 #include <QFontMetrics>
 #include <QTest>
-#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -173,14 +173,6 @@ protected:
         Form->strUsername->setFocus();
     }
 
-    void WheelDownOneNotch() {
-        const QPointF At = QRectF(Grid.rect()).center();
-        QWheelEvent Event(At, Grid.mapToGlobal(At), QPoint(),
-                          QPoint(0, -QWheelEvent::DefaultDeltasPerStep), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(&Grid, &Event);
-    }
-
     const QString Skill = QString::fromStdString(HiscorePages::CostlySkill(GetParam().Kind));
 };
 
@@ -199,7 +191,7 @@ TEST_P(TForm1CostlyTexts, TextsAreStoredWholeAndMeasuredAsFarAsTheyCanShow) {
 TEST_P(TForm1CostlyTexts, TheCellsShowAndOneWheelNotchScrollsThem) {
     const QImage Before = Grid.grab().toImage();
     ExpectCellInk(Before, Grid.CellRect(0, 1), TInk::Black);
-    WheelDownOneNotch();
+    TurnWheel(Grid, -WheelNotch);
     EXPECT_EQ(Grid.TopRow(), QApplication::wheelScrollLines());
     const QImage After = Grid.grab().toImage();
     EXPECT_NE(After, Before);

@@ -1,8 +1,8 @@
 #include "GuiTestSupport.h"
+#include "support/WheelTurns.h"
 
 #include <QApplication>
 #include <QTest>
-#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <set>
 
@@ -14,7 +14,6 @@ constexpr int LastRow = ResultRows;
 constexpr int FullRowsInView = 23;
 // The top row that shows the last row at the bottom.
 constexpr int LastTopRow = LastRow + 1 - FullRowsInView;
-constexpr int WheelStep = 120;
 
 class TForm1Scroll : public TShownFormTest {
 protected:
@@ -22,14 +21,6 @@ protected:
         LookupWithReply(*Form, HiscorePage(NumberedRows(ResultRows)));
         ASSERT_EQ(Grid.RowCount(), ResultRows + 1);
         Form->strUsername->setFocus();
-    }
-
-    // One notch of the wheel over the middle of the grid; negative turns down.
-    void Wheel(int Notches) {
-        const QPointF At = QRectF(Grid.rect()).center();
-        QWheelEvent Event(At, Grid.mapToGlobal(At), QPoint(), QPoint(0, Notches * WheelStep),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(&Grid, &Event);
     }
 
     // Rows whose cells the next paint draws.
@@ -50,7 +41,7 @@ TEST_F(TForm1Scroll, WheelStepsBringEveryLaterRowIntoViewWhileTypingStaysInTheNa
     const QImage Before = Grid.grab().toImage();
     std::set<int> Seen = RowsDrawn();
     for (int Notch = 0; Notch < LastRow; ++Notch) {
-        Wheel(-1);
+        TurnWheel(Grid, -WheelNotch);
         ExpectTypingStaysInTheNameBox();
         const std::set<int> Drawn = RowsDrawn();
         Seen.insert(Drawn.begin(), Drawn.end());
@@ -66,7 +57,7 @@ TEST_F(TForm1Scroll, WheelStepsBringEveryLaterRowIntoViewWhileTypingStaysInTheNa
     EXPECT_EQ(Form->strUsername->text(), QStringLiteral("Fenlow"));
 
     for (int Notch = 0; Notch < LastRow; ++Notch)
-        Wheel(1);
+        TurnWheel(Grid, WheelNotch);
     EXPECT_EQ(Grid.Row(), 0);
     EXPECT_EQ(Grid.TopRow(), 0);
     EXPECT_EQ(Grid.grab().toImage(), Before);
@@ -78,14 +69,14 @@ TEST_F(TForm1Scroll, OneNotchScrollsTheRowsShownAndTheCurrentRowFollows) {
     const int RowsPerNotch = QApplication::wheelScrollLines();
     ASSERT_GE(RowsPerNotch, 1);
     const QImage Before = Grid.grab().toImage();
-    Wheel(-1);
+    TurnWheel(Grid, -WheelNotch);
     EXPECT_NE(Grid.grab().toImage(), Before);
     EXPECT_EQ(Grid.TopRow(), RowsPerNotch);
     EXPECT_EQ(Grid.Row(), RowsPerNotch);
     EXPECT_EQ(*RowsDrawn().begin(), RowsPerNotch);
     EXPECT_EQ(Grid.CellRect(0, RowsPerNotch).top(), TRzStringGrid::BorderWidth);
     ExpectTypingStaysInTheNameBox();
-    Wheel(1);
+    TurnWheel(Grid, WheelNotch);
     EXPECT_EQ(Grid.TopRow(), 0);
     EXPECT_EQ(Grid.grab().toImage(), Before);
 }
@@ -137,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, TForm1ScrollKeys, testing::ValuesIn(ScrollKeyCase
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
 TEST_F(TForm1Scroll, NextLookupCutsToOneRowAndScrollsBackToTheTop) {
-    Wheel(-LastRow);
+    TurnWheel(Grid, -LastRow * WheelNotch);
     ASSERT_EQ(Grid.TopRow(), LastTopRow);
     LookupRefused(*Form);
     EXPECT_EQ(Grid.RowCount(), 1);
@@ -148,7 +139,7 @@ TEST_F(TForm1Scroll, NextLookupCutsToOneRowAndScrollsBackToTheTop) {
 }
 
 TEST_F(TForm1Scroll, ClickOnTheLastRowInViewSelectsItAndSendsTheFocusBack) {
-    Wheel(-LastRow);
+    TurnWheel(Grid, -LastRow * WheelNotch);
     const QRect Cell = Grid.CellRect(1, LastRow);
     ASSERT_TRUE(Grid.rect().contains(Cell));
     QTest::mouseClick(&Grid, Qt::LeftButton, {}, Cell.center());

@@ -1,11 +1,12 @@
 #include "window/controls/TRzStringGrid.h"
 
+#include "support/WheelTurns.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QImage>
 #include <QLineEdit>
 #include <QTest>
-#include <QWheelEvent>
 #include <gtest/gtest.h>
 #include <limits>
 #include <stdexcept>
@@ -600,13 +601,6 @@ protected:
         TGridSelectionTest::TearDown();
     }
 
-    void Wheel(int EighthsOfADegree) {
-        const QPointF At = QRectF(Grid->rect()).center();
-        QWheelEvent Event(At, Grid->mapToGlobal(At), QPoint(), QPoint(0, EighthsOfADegree),
-                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(Grid, &Event);
-    }
-
     const int PlatformWheelRows = QApplication::wheelScrollLines();
 };
 
@@ -622,22 +616,27 @@ struct TWheelCase {
 // Each step scrolls the view and takes the current row along; where the view
 // has reached the end, the current row goes on alone.
 const TWheelCase WheelCases[] = {
-    {"OneStepDown", 1, {-120}, 1, 1, 1},
-    {"ThreeStepsInOneTurn", 1, {-360}, 3, 3, 3},
-    {"HalfStepsAddUp", 1, {-60, -60}, 1, 1, 1},
-    {"HalfStepBackCancels", 1, {-60, 60, -60}, 0, 0, 0},
-    {"UpAtTheTopMovesNothing", 1, {120}, 0, 0, 0},
-    {"DownPastTheView", 1, std::vector<int>(23, -120), 23, LastTopRow, 23},
-    {"DownToTheEnd", 1, {-120 * 50}, ScrollRows - 1, LastTopRow, ScrollRows - 1},
+    {"OneStepDown", 1, {-WheelNotch}, 1, 1, 1},
+    {"ThreeStepsInOneTurn", 1, {-WheelNotch * 3}, 3, 3, 3},
+    {"HalfStepsAddUp", 1, {-WheelNotch / 2, -WheelNotch / 2}, 1, 1, 1},
+    {"HalfStepBackCancels", 1, {-WheelNotch / 2, WheelNotch / 2, -WheelNotch / 2}, 0, 0, 0},
+    {"UpAtTheTopMovesNothing", 1, {WheelNotch}, 0, 0, 0},
+    {"DownPastTheView", 1, std::vector<int>(23, -WheelNotch), 23, LastTopRow, 23},
+    {"DownToTheEnd", 1, {-WheelNotch * 50}, ScrollRows - 1, LastTopRow, ScrollRows - 1},
     {"DownToTheEndAndBackUpALittle",
      1,
-     {-120 * 50, 120 * 5},
+     {-WheelNotch * 50, WheelNotch * 5},
      ScrollRows - 6,
      LastTopRow - 5,
      ScrollRows - 1 + 5},
-    {"ThreeRowsAStep", 3, {-120}, 3, 3, 1},
-    {"ThreeRowsAStepDownToTheEnd", 3, {-120 * 50}, ScrollRows - 1, LastTopRow, 13},
-    {"ThreeRowsAStepBackUpFromTheEnd", 3, {-120 * 50, 120}, ScrollRows - 4, LastTopRow - 3, 14},
+    {"ThreeRowsAStep", 3, {-WheelNotch}, 3, 3, 1},
+    {"ThreeRowsAStepDownToTheEnd", 3, {-WheelNotch * 50}, ScrollRows - 1, LastTopRow, 13},
+    {"ThreeRowsAStepBackUpFromTheEnd",
+     3,
+     {-WheelNotch * 50, WheelNotch},
+     ScrollRows - 4,
+     LastTopRow - 3,
+     14},
 };
 
 class TGridWheelTest : public TGridScrollTest, public testing::WithParamInterface<TWheelCase> {};
@@ -645,7 +644,7 @@ class TGridWheelTest : public TGridScrollTest, public testing::WithParamInterfac
 TEST_P(TGridWheelTest, StepsScrollTheViewAndTheCurrentRowFollowsWithoutTheFocus) {
     QApplication::setWheelScrollLines(GetParam().RowsPerStep);
     for (int Turn : GetParam().Turns)
-        Wheel(Turn);
+        TurnWheel(*Grid, Turn);
     EXPECT_EQ(Grid->Row(), GetParam().Row);
     EXPECT_EQ(Grid->TopRow(), GetParam().TopRow);
     EXPECT_EQ(Log.size(), GetParam().Selections);
@@ -662,21 +661,21 @@ INSTANTIATE_TEST_SUITE_P(Turns, TGridWheelTest, testing::ValuesIn(WheelCases),
 // The handler may keep the current cell; the view still answers the wheel.
 TEST_F(TGridScrollTest, RefusedSelectionKeepsTheCurrentCellButTheViewScrolls) {
     AllowSelection = false;
-    Wheel(-120 * 30);
+    TurnWheel(*Grid, -WheelNotch * 30);
     EXPECT_EQ(Grid->Row(), 0);
     EXPECT_EQ(Grid->TopRow(), LastTopRow);
-    Wheel(120 * 5);
+    TurnWheel(*Grid, WheelNotch * 5);
     EXPECT_EQ(Grid->Row(), 0);
     EXPECT_EQ(Grid->TopRow(), LastTopRow - 5);
     // Allowed again, the current cell comes into the view at its top.
     AllowSelection = true;
-    Wheel(-120);
+    TurnWheel(*Grid, -WheelNotch);
     EXPECT_EQ(Grid->TopRow(), LastTopRow - 4);
     EXPECT_EQ(Grid->Row(), LastTopRow - 4);
 }
 
 TEST_F(TGridScrollTest, ScrolledViewMapsPointsAndRectanglesToTheRowsShown) {
-    Wheel(-120 * 8);
+    TurnWheel(*Grid, -WheelNotch * 8);
     ASSERT_EQ(Grid->TopRow(), 8);
     EXPECT_EQ(Grid->CellRect(1, 8), QRect(2 + FormColWidth, 2, FormColWidth, RowHeight));
     EXPECT_EQ(Grid->MouseCoord(5, 5), std::make_pair(0, 8));
@@ -684,13 +683,13 @@ TEST_F(TGridScrollTest, ScrolledViewMapsPointsAndRectanglesToTheRowsShown) {
 }
 
 TEST_F(TGridScrollTest, CuttingRowsScrollsBackAsFarAsTheRowsLeftNeed) {
-    Wheel(-120 * 50);
+    TurnWheel(*Grid, -WheelNotch * 50);
     ASSERT_EQ(Grid->TopRow(), LastTopRow);
     Edit->setFocus();
     Grid->SetRowCount(30);
     EXPECT_EQ(Grid->Row(), 0);
     EXPECT_EQ(Grid->TopRow(), 0);
-    Wheel(-120 * 50);
+    TurnWheel(*Grid, -WheelNotch * 50);
     Grid->SetRowCount(35);
     EXPECT_EQ(Grid->TopRow(), 30 - FullRowsInView);
     Grid->SetRowCount(1);
@@ -718,7 +717,7 @@ class TGridResizeTest : public TGridScrollTest, public testing::WithParamInterfa
 
 TEST_P(TGridResizeTest, ResizingScrollsNoFurtherThanTheLastRowNeeds) {
     const TResizeCase& Case = GetParam();
-    Wheel(-120 * 50);
+    TurnWheel(*Grid, -WheelNotch * 50);
     ASSERT_EQ(Grid->TopRow(), LastTopRow);
     Window.resize(Window.width(), Case.Height + 100);
     Grid->resize(Grid->width(), Case.Height);

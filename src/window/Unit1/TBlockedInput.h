@@ -10,7 +10,7 @@
 // platform stamps every input event with the time it was made, on its own
 // clock (the X server's, the compositor's), in milliseconds. The end of a run
 // on that clock is the stamp of the event that began it plus the run's length.
-// A stamp of 0 says nothing (events that tests and other programs make up):
+// A stamp of 0 says nothing (events that software makes up, not a device):
 // such an event neither begins timing nor counts as made while blocked.
 class TBlockedInput {
 public:
