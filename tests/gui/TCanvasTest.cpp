@@ -219,6 +219,16 @@ TEST_P(TCanvasDrawnText, TextOutGivesTheSamePixelsAsThePainterDrawingTheText) {
 INSTANTIATE_TEST_SUITE_P(Texts, TCanvasDrawnText, testing::ValuesIn(DrawnTextCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// Glyphs prepared ahead, on an image of another format than the one drawn on
+// and at each scale, leave the texts drawn as before and the canvas
+// remembering none.
+TEST_P(TCanvasDrawnText, GlyphsPreparedAheadChangeNoPixelAndLeaveNoTextRemembered) {
+    TCanvas Prepared(CellFont());
+    Prepared.PrepareGlyphs(GetParam().Text, QImage::Format_ARGB32_Premultiplied, GetParam().Scale);
+    EXPECT_EQ(Prepared.CachedChars(), 0);
+    EXPECT_EQ(DrawnImage(GetParam(), true), DrawnImage(GetParam(), false));
+}
+
 // Many long distinct texts, each cut at the drawn bound.
 constexpr int LongTexts = 100;
 constexpr qsizetype LongTextChars = TCanvas::MaxTextChars + 1'000;

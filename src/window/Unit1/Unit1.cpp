@@ -283,6 +283,7 @@ void TForm1::paintEvent(QPaintEvent*) {
 
 void TForm1::PrepareFirstLookup() {
     TBusyPointer::Prepare();
+    gridHiscores->PrepareTexts();
     THiscores::PrepareFirstLookup();
 }
 

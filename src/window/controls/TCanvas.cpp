@@ -53,6 +53,11 @@ qsizetype ClusterEnd(const QString& Text, qsizetype Length, qsizetype Reach) {
     return Next < 0 ? Text.size() : From + Next;
 }
 
+// Sub-pixel positions at which glyphs are prepared, twelfths of a pixel: the
+// font engine keeps at most twelve images of a glyph, one per equal part of a
+// pixel, so a glyph drawn at each twelfth meets every part it keeps.
+constexpr int PreparedSubPixelSteps = 12;
+
 qsizetype GlyphCount(const QList<QGlyphRun>& Runs) {
     qsizetype Count = 0;
     for (const QGlyphRun& Run : Runs)
@@ -294,6 +299,32 @@ void TCanvas::DrawVisibleGlyphs(const QPoint& Baseline, const QList<QGlyphRun>& 
             Shown.setGlyphIndexes(ShownIndexes);
             Shown.setPositions(ShownPositions);
             FPainter->drawGlyphRun(Baseline, Shown);
+        }
+    }
+}
+
+void TCanvas::PrepareGlyphs(const QString& Text, QImage::Format Format,
+                            qreal DevicePixelRatio) const {
+    const QFontMetrics& Metrics = FWidths.Metrics(Font, nullptr);
+    const QList<QGlyphRun> Runs = TTextCache::LayOut(Text, Font, nullptr).Runs;
+    // Each glyph in a cell of its own, a line height wide, so that none is
+    // drawn over another and each lies wholly in the image.
+    const int Cell = Metrics.height() + 1;
+    const qsizetype Glyphs = GlyphCount(Runs);
+    QImage Scratch(QSize(static_cast<int>(Glyphs + 1) * Cell, Cell * 2) * DevicePixelRatio, Format);
+    Scratch.setDevicePixelRatio(DevicePixelRatio);
+    Scratch.fill(Qt::transparent);
+    QPainter Painter(&Scratch);
+    for (const QGlyphRun& Run : Runs) {
+        const QList<quint32> Indexes = Run.glyphIndexes();
+        for (int Step = 0; Step < PreparedSubPixelSteps; ++Step) {
+            QList<QPointF> Positions;
+            for (qsizetype Glyph = 0; Glyph < Indexes.size(); ++Glyph)
+                Positions.append(
+                    QPointF(Glyph * Cell + qreal(Step) / PreparedSubPixelSteps, Metrics.ascent()));
+            QGlyphRun Placed = Run;
+            Placed.setPositions(Positions);
+            Painter.drawGlyphRun(QPointF(0, 0), Placed);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -78,6 +79,13 @@ public:
     // whatever the canvas holds back is drawn first.
     QPainter* Painter();
 
+    // Readies the font's machinery for Text ahead of its first use: shapes
+    // it, and draws each of its glyphs at every sub-pixel position on a
+    // scratch image of Format at DevicePixelRatio, so that the glyphs are
+    // rendered and cached for painters of that kind. Remembers no text and
+    // draws on no control.
+    void PrepareGlyphs(const QString& Text, QImage::Format Format, qreal DevicePixelRatio) const;
+
     // Characters of the texts remembered now, by both measures together.
     qsizetype CachedChars() const;
 
@@ -112,14 +120,6 @@ private:
         // Characters of the texts remembered.
         qsizetype Chars() const { return FChars; }
 
-    private:
-        static constexpr int ScreenDevice = 0;
-        // Whether DrawnText lays out as QPainter::drawText would draw it: one
-        // line of left-to-right Latin text, no control character, in a font
-        // without lines.
-        bool LaysOutAsDrawn(const QString& DrawnText) const;
-        bool HasLines() const;
-        TText Measure(const QString& DrawnText, const QPaintDevice* Device) const;
         // Text laid out on one line as drawText lays it out, its glyphs placed
         // relative to the start of the baseline, and its advance rounded as
         // QFontMetrics rounds it.
@@ -128,6 +128,15 @@ private:
             int Advance = 0;
         };
         static TLaidOut LayOut(const QString& Text, const QFont& Font, const QPaintDevice* Device);
+
+    private:
+        static constexpr int ScreenDevice = 0;
+        // Whether DrawnText lays out as QPainter::drawText would draw it: one
+        // line of left-to-right Latin text, no control character, in a font
+        // without lines.
+        bool LaysOutAsDrawn(const QString& DrawnText) const;
+        bool HasLines() const;
+        TText Measure(const QString& DrawnText, const QPaintDevice* Device) const;
         // Text laid out, or as much of its start as can show.
         TLaidOut LayOutShowable(const QString& Text, const QPaintDevice* Device) const;
 
