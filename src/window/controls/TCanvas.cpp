@@ -141,6 +141,9 @@ TCanvas::TText TCanvas::TTextCache::Measure(const QString& DrawnText,
 TCanvas::TTextCache::TLaidOut TCanvas::TTextCache::LayOut(const QString& Text, const QFont& Font,
                                                           const QPaintDevice* Device) {
     QTextLayout Layout(Text, Font, Device);
+    // Kept after endLayout, the shaped glyphs serve glyphRuns, which would
+    // otherwise shape the text again.
+    Layout.setCacheEnabled(true);
     QTextOption Option;
     Option.setTextDirection(Qt::LeftToRight);
     Option.setWrapMode(QTextOption::NoWrap);
