@@ -9,10 +9,12 @@
 // doing the same request, pattern and fill (TTableReference), and
 // FetchHiscores alone with the shipped host and with the loopback address.
 // The first lookup of the process, made once the window is idle, is reported
-// beside the later ones. Then the window with one row of three very long cells
-// and a reply of many rows (command, fetch, resident memory), and pages of
-// texts that cost far more to lay out than their length shows (lookup,
-// repaint, a wheel step).
+// beside the later ones, and beside cold lookups made after as long an idle:
+// after an idle every lookup runs slower (caches, a processor woken), and
+// only what the first one costs beyond those is work it does first. Then the
+// window with one row of three very long cells and a reply of many rows
+// (command, fetch, resident memory), and pages of texts that cost far more to
+// lay out than their length shows (lookup, repaint, a wheel step).
 //
 //   bench_lookup_command [command|long|many|costly] [rounds]
 // runs one part (all four without a name; rounds of the command: 300). Run
@@ -61,6 +63,9 @@ constexpr int IdleAfterShowMs = 300;
 // figures of its own, so a cold lookup shows texts never shown before.
 constexpr const char* PlayerPrefix = "P";
 constexpr int PlayersPerRound = 3;
+// Cold lookups made, after the shuffled rounds, each after the same idle as the
+// first lookup: what the first one costs beyond them is what it does first.
+constexpr int IdleRepeats = 9;
 constexpr int LongCellRepeats = 3;
 constexpr std::size_t LongCellBytes = std::size_t{5} * 1000 * 1000;
 // About as many rows as fit in a reply at the size cap.
@@ -233,7 +238,8 @@ struct TCommandFigures {
     }
 };
 
-void PrintCommandFigures(const TCommandFigures& F, double First, int Rounds) {
+void PrintCommandFigures(const TCommandFigures& F, double First, const TFigures& AfterIdle,
+                         int Rounds) {
     std::printf("realistic page (%zu rows), %d shuffled rounds, platform %s, host %s\n",
                 PlayerRows(0).size(), Rounds, qPrintable(QApplication::platformName()),
                 ShippedHost);
@@ -244,6 +250,7 @@ void PrintCommandFigures(const TCommandFigures& F, double First, int Rounds) {
     Line("command, new player (cold)", F.Cold);
     Line("command, same player again (warm)", F.Warm);
     std::printf("  %-46s %10.4f\n", "first lookup of the process (cold)", First);
+    Line("cold, after the idle the first one had", AfterIdle);
     Line("QTableWidget reference, cold", F.ReferenceCold);
     Line("QTableWidget reference, warm", F.ReferenceWarm);
     Line("floor: bare socket client", F.FloorClient);
@@ -258,6 +265,7 @@ void PrintCommandFigures(const TCommandFigures& F, double First, int Rounds) {
     std::printf("    command / reference        cold %.2f  warm %.2f  (goal <= 0.3)\n",
                 RatioMedian(F.Cold, F.ReferenceCold), RatioMedian(F.Warm, F.ReferenceWarm));
     std::printf("    first / later cold lookup  %.2f  (goal <= 1.3)\n", First / Median(F.Cold));
+    std::printf("    first / cold after as long an idle  %.2f\n", First / Median(AfterIdle));
     std::printf("    cold / warm command        %.2f\n", RatioMedian(F.Cold, F.Warm));
     std::printf("    fetch %s / 127.0.0.1  %.2f  (goal <= 1.2)\n", ShippedHost,
                 RatioMedian(F.FetchShipped, F.FetchAddress));
@@ -266,7 +274,7 @@ void PrintCommandFigures(const TCommandFigures& F, double First, int Rounds) {
 void BenchRealisticCommand(int Rounds) {
     // The window's cold lookups and both FetchHiscores take a new player each
     // round; the reference and the floor count players of their own.
-    const TPlayerPages Pages(PlayersPerRound * Rounds + 1);
+    const TPlayerPages Pages(PlayersPerRound * Rounds + 1 + IdleRepeats);
     TBlobServer Server(
         [&Pages](std::string_view Head) -> const std::string& { return Pages.PageFor(Head); });
     const unsigned short Port = Server.Port();
@@ -344,7 +352,12 @@ void BenchRealisticCommand(int Rounds) {
         for (std::size_t Variant : Order)
             Variants[Variant]();
     }
-    PrintCommandFigures(F, First, Rounds);
+    TFigures AfterIdle;
+    for (int Repeat = 0; Repeat < IdleRepeats; ++Repeat) {
+        QTest::qWait(IdleAfterShowMs);
+        AfterIdle.push_back(Command(++Player));
+    }
+    PrintCommandFigures(F, First, AfterIdle, Rounds);
 }
 
 std::string LongCellPage() {

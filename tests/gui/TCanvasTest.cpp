@@ -167,6 +167,10 @@ const TDrawnTextCase DrawnTextCases[] = {
     {"KerningPairsAtScaleTwo", QStringLiteral("AV To fi ffl"), 2},
     {"BlanksAroundAndInside", QStringLiteral("  Brew  ing  "), 1},
     {"FiguresWithSeparators", QStringLiteral("12,345,678"), 1},
+    {"Digit", QStringLiteral("7"), 1},
+    {"Figures", QStringLiteral("1234567890"), 1},
+    {"FiguresAtScaleTwo", QStringLiteral("100403"), 2},
+    {"RepeatedFigures", QStringLiteral("11111977"), 1},
     {"LatinLetters", QString::fromUtf8("\xc3\xa9t\xc3\xa9 \xc3\x86\xc5\x93\xc8\x99"), 2},
     {"Markup", QStringLiteral("<b>x</b> &amp;"), 1},
     // Texts that take the painter's own path: a tab, a line break, another
@@ -182,9 +186,10 @@ const TDrawnTextCase DrawnTextCases[] = {
 
 class TCanvasDrawnText : public testing::TestWithParam<TDrawnTextCase> {};
 
-// Image of Text drawn at (X, Y) on the brush colour: by the canvas, or by the
-// painter's drawText at the same baseline.
-QImage DrawnImage(const TDrawnTextCase& Case, bool ByCanvas) {
+// Image of Text drawn at (X, Y) on the brush colour: by the canvas (its
+// glyphs prepared ahead or not), or by the painter's drawText at the same
+// baseline.
+QImage DrawnImage(const TDrawnTextCase& Case, bool ByCanvas, bool Prepared = false) {
     QImage Image(QSize(ImageSize * 2, 40) * Case.Scale, QImage::Format_RGB32);
     Image.setDevicePixelRatio(Case.Scale);
     Image.fill(PageColor);
@@ -194,6 +199,8 @@ QImage DrawnImage(const TDrawnTextCase& Case, bool ByCanvas) {
     Canvas.FontColor = InkColor;
     constexpr int X = 7;
     constexpr int Y = 9;
+    if (Prepared)
+        Canvas.PrepareGlyphs(Case.Text, QImage::Format_ARGB32_Premultiplied, Case.Scale);
     if (ByCanvas) {
         Canvas.BeginPaint(Painter);
         // Twice: the second draw comes from what the first remembered.
@@ -218,6 +225,37 @@ TEST_P(TCanvasDrawnText, TextOutGivesTheSamePixelsAsThePainterDrawingTheText) {
 
 INSTANTIATE_TEST_SUITE_P(Texts, TCanvasDrawnText, testing::ValuesIn(DrawnTextCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Glyphs prepared ahead (on an image of another format than the one drawn
+// on), and texts of digits then placed from their glyphs, leave the texts
+// drawn and measured as before and the canvas remembering none.
+TEST_P(TCanvasDrawnText, GlyphsPreparedAheadChangeNoPixelNorWidthAndLeaveNoTextRemembered) {
+    TCanvas Prepared(CellFont());
+    Prepared.PrepareGlyphs(GetParam().Text, QImage::Format_ARGB32_Premultiplied, GetParam().Scale);
+    EXPECT_EQ(Prepared.CachedChars(), 0);
+    EXPECT_EQ(Prepared.TextWidth(GetParam().Text), TCanvas(CellFont()).TextWidth(GetParam().Text));
+    EXPECT_EQ(DrawnImage(GetParam(), true, true), DrawnImage(GetParam(), false));
+}
+
+// Digits past the drawn bound: measured as the bound, drawn as far as the
+// image reaches as when laid out.
+TEST_F(TCanvasTest, DigitsPastTheBoundAreMeasuredAndDrawnAsWhenLaidOut) {
+    const QString Figures = QString(TCanvas::MaxTextChars + 100, u'8');
+    TCanvas LaidOut(CellFont());
+    EXPECT_EQ(LaidOut.TextWidth(Figures), TCanvas::MaxTextWidth);
+    Canvas.PrepareGlyphs(QStringLiteral("8"), QImage::Format_RGB32, 1);
+    EXPECT_EQ(Canvas.TextWidth(Figures), TCanvas::MaxTextWidth);
+    PaintOnImage([&] { Canvas.TextOut(3, 3, Figures); });
+    QImage Expected(Image.size(), Image.format());
+    Expected.fill(PageColor);
+    QPainter Painter(&Expected);
+    LaidOut.BrushColor = BrushColor;
+    LaidOut.FontColor = InkColor;
+    LaidOut.BeginPaint(Painter);
+    LaidOut.TextOut(3, 3, Figures);
+    LaidOut.EndPaint();
+    EXPECT_EQ(Image, Expected);
+}
 
 // Many long distinct texts, each cut at the drawn bound.
 constexpr int LongTexts = 100;

@@ -9,11 +9,14 @@
 #include <memory>
 #include <mutex>
 #include <netdb.h>
+#include <resolv.h>
 #include <sys/socket.h>
 #include <system_error>
 #include <thread>
 
 namespace {
+
+constexpr const char* NumericLoopback = "127.0.0.1";
 
 // One look-up, from the first caller that asked for its host until a resolver
 // thread has answered it. Shared, so that it outlives whichever of its callers
@@ -62,8 +65,28 @@ std::optional<in_addr> FirstIpv4Address(const std::string& Host) {
     return Address;
 }
 
-// A resolver thread: answers the queued look-ups one by one, for good.
-[[noreturn]] void AnswerLookups() {
+// What the system's resolver sets up at its first use in a process and on a
+// thread, done ahead: the thread's heap, the resolver's configuration files
+// and the name-service switch with its hosts file. Reads local files only and
+// asks no name server.
+void SetUpSystemResolver() {
+    ::res_init();
+    ::sethostent(0);
+    ::endhostent();
+    // Only the numeric form is read: no name service is asked.
+    addrinfo Hints{};
+    Hints.ai_family = AF_INET;
+    Hints.ai_flags = AI_NUMERICHOST;
+    addrinfo* Found = nullptr;
+    if (::getaddrinfo(NumericLoopback, nullptr, &Hints, &Found) == 0)
+        ::freeaddrinfo(Found);
+}
+
+// A resolver thread: answers the queued look-ups one by one, for good. One
+// started ahead of any look-up first sets up the system's resolver.
+[[noreturn]] void AnswerLookups(bool Ahead) {
+    if (Ahead)
+        SetUpSystemResolver();
     TLookups& All = Lookups();
     std::unique_lock Lock(All.Mutex);
     for (;;) {
@@ -86,9 +109,9 @@ std::optional<in_addr> FirstIpv4Address(const std::string& Host) {
 }
 
 // False when the system cannot start a thread now. Called with All.Mutex held.
-bool StartResolverThread(TLookups& All) {
+bool StartResolverThread(TLookups& All, bool Ahead = false) {
     try {
-        std::thread(AnswerLookups).detach();
+        std::thread(AnswerLookups, Ahead).detach();
     } catch (const std::system_error&) {
         return false;
     }
@@ -168,5 +191,5 @@ void THostResolver::Prepare() {
     TLookups& All = Lookups();
     std::lock_guard Lock(All.Mutex);
     if (All.Threads == 0)
-        StartResolverThread(All);
+        StartResolverThread(All, true);
 }

@@ -36,8 +36,9 @@ public:
     // The resolver threads started so far; never more than the cap.
     static std::size_t ResolverThreads();
 
-    // Starts the first resolver thread ahead of the first look-up, so that the
-    // look-up does not wait for it; a thread that cannot start now is left to
-    // the look-up.
+    // Starts the first resolver thread ahead of the first look-up, and the
+    // thread sets up the system's resolver (from local files, asking no name
+    // server), so that the look-up waits for neither; a thread that cannot
+    // start now is left to the look-up.
     static void Prepare();
 };

@@ -40,6 +40,9 @@ constexpr int GridColCount = 3;
 constexpr int GridRowCount = 1;
 constexpr int GridDefaultColWidth = 90;
 constexpr int GridRowHeight = 18;
+// After the first frame, the grid readies its texts this much later: sooner
+// than a person can read the window and press Enter.
+constexpr int TextPreparationDelayMs = 100;
 
 QFont PixelFont(const char* Family, int Pixels, bool Bold = false, bool Underline = false) {
     QFont Font{QString::fromLatin1(Family)};
@@ -284,6 +287,9 @@ void TForm1::paintEvent(QPaintEvent*) {
 void TForm1::PrepareFirstLookup() {
     TBusyPointer::Prepare();
     THiscores::PrepareFirstLookup();
+    // The longest part (a few milliseconds) waits until the first frame has
+    // surely reached the display and the program has gone idle.
+    QTimer::singleShot(TextPreparationDelayMs, this, [this] { gridHiscores->PrepareTexts(); });
 }
 
 void TForm1::mousePressEvent(QMouseEvent* Event) {

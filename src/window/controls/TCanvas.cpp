@@ -5,6 +5,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -53,6 +54,24 @@ qsizetype ClusterEnd(const QString& Text, qsizetype Length, qsizetype Reach) {
     return Next < 0 ? Text.size() : From + Next;
 }
 
+constexpr int DigitCount = 10;
+// Strings of up to this many digits are laid out to tell whether the font
+// places digits side by side: kerning pairs and substitutions of two or three
+// glyphs show in them.
+constexpr int CheckedDigitStrings = 3;
+// Steps of a pixel in the text layout's fixed-point numbers.
+constexpr qreal FixedSteps = 64;
+
+bool IsDigits(const QString& Text) {
+    return !Text.isEmpty() && std::all_of(Text.cbegin(), Text.cend(),
+                                          [](QChar Char) { return Char >= u'0' && Char <= u'9'; });
+}
+
+// Sub-pixel positions at which glyphs are prepared, twelfths of a pixel: the
+// font engine keeps at most twelve images of a glyph, one per equal part of a
+// pixel, so a glyph drawn at each twelfth meets every part it keeps.
+constexpr int PreparedSubPixelSteps = 12;
+
 qsizetype GlyphCount(const QList<QGlyphRun>& Runs) {
     qsizetype Count = 0;
     for (const QGlyphRun& Run : Runs)
@@ -98,6 +117,7 @@ const QFontMetrics& TCanvas::TTextCache::Metrics(const QFont& Font, const QPaint
         FFont = Font;
         FDpi = Dpi;
         FMetrics.emplace(Font, Device);
+        FDigits.reset();
         Forget();
     }
     return *FMetrics;
@@ -119,6 +139,8 @@ TCanvas::TText TCanvas::TTextCache::Measure(const QString& DrawnText,
                                             const QPaintDevice* Device) const {
     TText Measured;
     const bool Plain = LaysOutAsDrawn(DrawnText);
+    if (Plain && FDigits && Device == nullptr && IsDigits(DrawnText))
+        return PlacedDigits(DrawnText);
     if (!Plain)
         Measured.Shown = WithBoundedClusters(DrawnText);
     Measured.FromGlyphs = Plain || (!HasLines() && Measured.Shown.size() > MaxPainterChars);
@@ -136,6 +158,9 @@ TCanvas::TText TCanvas::TTextCache::Measure(const QString& DrawnText,
 TCanvas::TTextCache::TLaidOut TCanvas::TTextCache::LayOut(const QString& Text, const QFont& Font,
                                                           const QPaintDevice* Device) {
     QTextLayout Layout(Text, Font, Device);
+    // Kept after endLayout, the shaped glyphs serve glyphRuns, which would
+    // otherwise shape the text again.
+    Layout.setCacheEnabled(true);
     QTextOption Option;
     Option.setTextDirection(Qt::LeftToRight);
     Option.setWrapMode(QTextOption::NoWrap);
@@ -143,7 +168,8 @@ TCanvas::TTextCache::TLaidOut TCanvas::TTextCache::LayOut(const QString& Text, c
     Layout.beginLayout();
     const QTextLine Line = Layout.createLine();
     Layout.endLayout();
-    TLaidOut LaidOut{Layout.glyphRuns(), qRound(Line.horizontalAdvance())};
+    TLaidOut LaidOut{Layout.glyphRuns(), qRound(Line.horizontalAdvance()),
+                     Line.horizontalAdvance()};
     for (QGlyphRun& Run : LaidOut.Runs) {
         QList<QPointF> Positions = Run.positions();
         for (QPointF& Position : Positions)
@@ -183,6 +209,87 @@ const TCanvas::TText& TCanvas::TTextCache::Text(const QString& DrawnText,
         Forget();
     FChars += DrawnText.size();
     return *FTexts.insert(DrawnText, Measure(DrawnText, Device));
+}
+
+bool TCanvas::TTextCache::DigitsLayOutSideBySide(const TDigits& Digits, int Length) const {
+    int Combinations = 1;
+    for (int Place = 0; Place < Length; ++Place)
+        Combinations *= DigitCount;
+    for (int Combination = 0; Combination < Combinations; ++Combination) {
+        QString Text;
+        for (int Rest = Combination, Place = 0; Place < Length; ++Place, Rest /= DigitCount)
+            Text.prepend(QChar(u'0' + Rest % DigitCount));
+        const TLaidOut LaidOut = LayOut(Text, FFont, nullptr);
+        if (LaidOut.Runs.size() != 1 || LaidOut.Runs[0].rawFont() != Digits.Run.rawFont())
+            return false;
+        const QList<quint32> Glyphs = LaidOut.Runs[0].glyphIndexes();
+        const QList<QPointF> Positions = LaidOut.Runs[0].positions();
+        if (Glyphs.size() != Length || Positions.size() != Length)
+            return false;
+        qint64 X = 0;
+        for (int Place = 0; Place < Length; ++Place) {
+            const int Digit = Text.at(Place).unicode() - u'0';
+            if (Glyphs[Place] != Digits.Glyphs[Digit] ||
+                Positions[Place] != QPointF(qreal(X) / FixedSteps, Digits.Baseline))
+                return false;
+            X += Digits.Advances[Digit];
+        }
+        if (LaidOut.ExactAdvance != qreal(X) / FixedSteps)
+            return false;
+    }
+    return true;
+}
+
+void TCanvas::TTextCache::PrepareDigits() {
+    FDigits.reset();
+    TDigits Digits;
+    for (int Digit = 0; Digit < DigitCount; ++Digit) {
+        const TLaidOut LaidOut = LayOut(QString(QChar(u'0' + Digit)), FFont, nullptr);
+        if (LaidOut.Runs.size() != 1 || LaidOut.Runs[0].glyphIndexes().size() != 1)
+            return;
+        const QGlyphRun& Run = LaidOut.Runs[0];
+        const QPointF At = Run.positions().at(0);
+        const qreal Steps = LaidOut.ExactAdvance * FixedSteps;
+        if (Digit == 0) {
+            Digits.Run = Run;
+            Digits.Baseline = At.y();
+        }
+        if (At != QPointF(0, Digits.Baseline) || Run.rawFont() != Digits.Run.rawFont() ||
+            Steps != std::floor(Steps))
+            return;
+        Digits.Glyphs[Digit] = Run.glyphIndexes().at(0);
+        Digits.Advances[Digit] = static_cast<qint64>(Steps);
+    }
+    for (int Length = 2; Length <= CheckedDigitStrings; ++Length)
+        if (!DigitsLayOutSideBySide(Digits, Length))
+            return;
+    Digits.Run.setBoundingRect(QRectF());
+    FDigits = std::move(Digits);
+}
+
+// As LayOutShowable lays it out: the glyphs up to where none can show, the
+// width of the whole text.
+TCanvas::TText TCanvas::TTextCache::PlacedDigits(const QString& DrawnText) const {
+    const qint64 Reach = qint64(MaxTextWidth + FMetrics->height()) * FixedSteps;
+    QList<quint32> Glyphs;
+    QList<QPointF> Positions;
+    qint64 X = 0;
+    for (const QChar Char : DrawnText) {
+        const int Digit = Char.unicode() - u'0';
+        if (X < Reach) {
+            Glyphs.append(FDigits->Glyphs[Digit]);
+            Positions.append(QPointF(qreal(X) / FixedSteps, FDigits->Baseline));
+        }
+        X += FDigits->Advances[Digit];
+    }
+    TText Placed;
+    Placed.FromGlyphs = true;
+    Placed.Width = std::min(qRound(qreal(X) / FixedSteps), MaxTextWidth);
+    QGlyphRun Run = FDigits->Run;
+    Run.setGlyphIndexes(Glyphs);
+    Run.setPositions(Positions);
+    Placed.GlyphRuns.append(Run);
+    return Placed;
 }
 
 void TCanvas::TTextCache::Forget() {
@@ -294,6 +401,33 @@ void TCanvas::DrawVisibleGlyphs(const QPoint& Baseline, const QList<QGlyphRun>& 
             Shown.setGlyphIndexes(ShownIndexes);
             Shown.setPositions(ShownPositions);
             FPainter->drawGlyphRun(Baseline, Shown);
+        }
+    }
+}
+
+void TCanvas::PrepareGlyphs(const QString& Text, QImage::Format Format,
+                            qreal DevicePixelRatio) const {
+    const QFontMetrics& Metrics = FWidths.Metrics(Font, nullptr);
+    FWidths.PrepareDigits();
+    const QList<QGlyphRun> Runs = TTextCache::LayOut(Text, Font, nullptr).Runs;
+    // Each glyph in a cell of its own, a line height wide, so that none is
+    // drawn over another and each lies wholly in the image.
+    const int Cell = Metrics.height() + 1;
+    const qsizetype Glyphs = GlyphCount(Runs);
+    QImage Scratch(QSize(static_cast<int>(Glyphs + 1) * Cell, Cell * 2) * DevicePixelRatio, Format);
+    Scratch.setDevicePixelRatio(DevicePixelRatio);
+    Scratch.fill(Qt::transparent);
+    QPainter Painter(&Scratch);
+    for (const QGlyphRun& Run : Runs) {
+        const QList<quint32> Indexes = Run.glyphIndexes();
+        for (int Step = 0; Step < PreparedSubPixelSteps; ++Step) {
+            QList<QPointF> Positions;
+            for (qsizetype Glyph = 0; Glyph < Indexes.size(); ++Glyph)
+                Positions.append(
+                    QPointF(Glyph * Cell + qreal(Step) / PreparedSubPixelSteps, Metrics.ascent()));
+            QGlyphRun Placed = Run;
+            Placed.setPositions(Positions);
+            Painter.drawGlyphRun(QPointF(0, 0), Placed);
         }
     }
 }

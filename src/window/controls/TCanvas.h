@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QHash>
+#include <QImage>
 #include <QList>
 #include <QRect>
 #include <QString>
@@ -78,6 +79,16 @@ public:
     // whatever the canvas holds back is drawn first.
     QPainter* Painter();
 
+    // Readies the font's machinery for Text ahead of its first use: shapes
+    // it, and draws each of its glyphs at every sub-pixel position on a
+    // scratch image of Format at DevicePixelRatio, so that the glyphs are
+    // rendered and cached for painters of that kind. Where the font lays out
+    // digits side by side (TTextCache::PrepareDigits), texts of digits alone
+    // are from then on placed from the digits' glyphs, not laid out, with the
+    // same glyphs, positions and widths. Remembers no text and draws on no
+    // control.
+    void PrepareGlyphs(const QString& Text, QImage::Format Format, qreal DevicePixelRatio) const;
+
     // Characters of the texts remembered now, by both measures together.
     qsizetype CachedChars() const;
 
@@ -109,8 +120,25 @@ private:
         // from glyphs.
         const TText& Text(const QString& DrawnText, const QPaintDevice* Device);
         void Forget();
+        // Lays out every digit, and every string of two and of three digits,
+        // in the font of the latest Metrics call on the screen; where each
+        // lays out as its digits' glyphs side by side, each at the sum of the
+        // advances before it (no kerning, no substitution), later texts of
+        // digits alone are placed from the digits' glyphs, not laid out.
+        void PrepareDigits();
         // Characters of the texts remembered.
         qsizetype Chars() const { return FChars; }
+
+        // Text laid out on one line as drawText lays it out, its glyphs placed
+        // relative to the start of the baseline, and its advance rounded as
+        // QFontMetrics rounds it.
+        struct TLaidOut {
+            QList<QGlyphRun> Runs;
+            int Advance = 0;
+            // The advance as the layout has it, in its own fixed-point steps.
+            qreal ExactAdvance = 0;
+        };
+        static TLaidOut LayOut(const QString& Text, const QFont& Font, const QPaintDevice* Device);
 
     private:
         static constexpr int ScreenDevice = 0;
@@ -120,18 +148,25 @@ private:
         bool LaysOutAsDrawn(const QString& DrawnText) const;
         bool HasLines() const;
         TText Measure(const QString& DrawnText, const QPaintDevice* Device) const;
-        // Text laid out on one line as drawText lays it out, its glyphs placed
-        // relative to the start of the baseline, and its advance rounded as
-        // QFontMetrics rounds it.
-        struct TLaidOut {
-            QList<QGlyphRun> Runs;
-            int Advance = 0;
-        };
-        static TLaidOut LayOut(const QString& Text, const QFont& Font, const QPaintDevice* Device);
         // Text laid out, or as much of its start as can show.
         TLaidOut LayOutShowable(const QString& Text, const QPaintDevice* Device) const;
 
+        // The glyph and advance of each digit, in the layout's fixed-point
+        // steps, and the run they are placed in.
+        struct TDigits {
+            QGlyphRun Run;
+            quint32 Glyphs[10] = {};
+            qint64 Advances[10] = {};
+            qreal Baseline = 0;
+        };
+        // Whether each string of Length digits (all of them) lays out as
+        // its digits placed side by side.
+        bool DigitsLayOutSideBySide(const TDigits& Digits, int Length) const;
+        TText PlacedDigits(const QString& DrawnText) const;
+
         std::optional<QFontMetrics> FMetrics;
+        // Set by PrepareDigits, for the font and device it was made in.
+        std::optional<TDigits> FDigits;
         QFont FFont;
         int FDpi = 0;
         QHash<QString, TText> FTexts;

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QBackingStore>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -21,6 +22,9 @@ namespace {
 
 // One step of a mouse wheel, in eighths of a degree.
 constexpr int WheelStep = QWheelEvent::DefaultDeltasPerStep;
+// The characters PrepareTexts readies: printable ASCII.
+constexpr char16_t PreparedFirstChar = 0x20;
+constexpr char16_t PreparedLastChar = 0x7E;
 
 // Column and row step of an arrow key; (0, 0) for any other key.
 QPoint ArrowKeyStep(int Key) {
@@ -231,6 +235,19 @@ int TRzStringGrid::Col() const {
 
 int TRzStringGrid::Row() const {
     return FCells.Row();
+}
+
+void TRzStringGrid::PrepareTexts() {
+    QString Printable;
+    for (char16_t Code = PreparedFirstChar; Code <= PreparedLastChar; ++Code)
+        Printable.append(QChar(Code));
+    QBackingStore* Store = backingStore();
+    const QPaintDevice* Device = Store != nullptr ? Store->paintDevice() : nullptr;
+    const QImage::Format Format = Device != nullptr && Device->devType() == QInternal::Image
+                                      ? static_cast<const QImage*>(Device)->format()
+                                      : QImage::Format_ARGB32_Premultiplied;
+    FCanvas.Font = font();
+    FCanvas.PrepareGlyphs(Printable, Format, devicePixelRatioF());
 }
 
 TCanvas& TRzStringGrid::Canvas() {

@@ -126,6 +126,12 @@ public:
     // is painted, and TextWidth measures in it at any time.
     TCanvas& Canvas();
 
+    // Readies the grid's font for the texts results are made of (printable
+    // ASCII), as its window paints them, so that the first paint of results
+    // neither shapes with a font met for the first time nor renders their
+    // glyphs. Shows nothing; for a shown grid, when the program is idle.
+    void PrepareTexts();
+
     // Cell at a point of the widget, or (-1, -1).
     std::pair<int, int> MouseCoord(int X, int Y) const;
     // Rectangle of a cell in widget coordinates.
