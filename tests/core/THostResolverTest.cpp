@@ -5,9 +5,11 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -16,6 +18,9 @@ using Clock = THostResolver::TClock;
 constexpr const char* LoopbackName = "localhost";
 constexpr int SequentialLookups = 50;
 constexpr std::chrono::seconds LookupDeadline{5};
+constexpr std::chrono::milliseconds AlwaysLookUp{0};
+constexpr std::chrono::milliseconds ShortAge{20};
+constexpr std::chrono::milliseconds AheadPollInterval{1};
 
 // The threads of this process, as the kernel lists them.
 std::size_t ProcessThreads() {
@@ -23,11 +28,23 @@ std::size_t ProcessThreads() {
     return static_cast<std::size_t>(std::distance(begin(Tasks), end(Tasks)));
 }
 
-in_addr ResolveLoopbackName() {
+in_addr ResolveLoopbackName(std::chrono::milliseconds MaxAge = AlwaysLookUp) {
     int Error = 0;
-    const auto Address = THostResolver::Resolve(LoopbackName, Clock::now() + LookupDeadline, Error);
+    const auto Address =
+        THostResolver::Resolve(LoopbackName, Clock::now() + LookupDeadline, MaxAge, Error);
     EXPECT_TRUE(Address.has_value()) << "error " << Error;
     return Address.value_or(in_addr{});
+}
+
+// The look-ups Resolve started for the loopback name with MaxAge, after one
+// resolve that found and kept its address.
+std::size_t LookupsOfResolveAfterOne(
+    std::chrono::milliseconds MaxAge, const std::function<void()>& Between = [] {}) {
+    ResolveLoopbackName();
+    Between();
+    const std::size_t Before = THostResolver::LookupsStarted();
+    EXPECT_EQ(ResolveLoopbackName(MaxAge).s_addr, htonl(INADDR_LOOPBACK));
+    return THostResolver::LookupsStarted() - Before;
 }
 
 } // namespace
@@ -59,4 +76,35 @@ TEST(THostResolverThreads, PreparedThreadTakesTheFirstLookup) {
     EXPECT_EQ(ResolveLoopbackName().s_addr, htonl(INADDR_LOOPBACK));
     EXPECT_EQ(THostResolver::ResolverThreads(), 1u);
     EXPECT_EQ(ProcessThreads(), Before + 1 - ResolversBefore);
+}
+
+TEST(THostResolverKeptAddress, AddressFoundAnswersALaterResolveWithoutALookup) {
+    EXPECT_EQ(LookupsOfResolveAfterOne(TNetLimits::DefaultAddressLifetime), 0u);
+}
+
+TEST(THostResolverKeptAddress, AddressOlderThanTheCallersMaxAgeIsLookedUpAgain) {
+    EXPECT_EQ(LookupsOfResolveAfterOne(ShortAge, [] { std::this_thread::sleep_for(2 * ShortAge); }),
+              1u);
+    EXPECT_EQ(LookupsOfResolveAfterOne(AlwaysLookUp), 1u);
+}
+
+TEST(THostResolverKeptAddress, ForgottenAddressIsLookedUpAgain) {
+    EXPECT_EQ(LookupsOfResolveAfterOne(TNetLimits::DefaultAddressLifetime,
+                                       [] { THostResolver::Forget(LoopbackName); }),
+              1u);
+}
+
+TEST(THostResolverKeptAddress, LookingUpAheadKeepsTheAddressForTheFirstResolve) {
+    THostResolver::Forget(LoopbackName);
+    const std::size_t Before = THostResolver::LookupsStarted();
+    THostResolver::LookUpAhead(LoopbackName, TNetLimits::DefaultAddressLifetime);
+    EXPECT_EQ(THostResolver::LookupsStarted(), Before + 1);
+    const auto GiveUp = Clock::now() + LookupDeadline;
+    while (THostResolver::LookupsInFlight() > 0 && Clock::now() < GiveUp)
+        std::this_thread::sleep_for(AheadPollInterval);
+    // Kept now: neither another look-up ahead nor the resolve asks again.
+    THostResolver::LookUpAhead(LoopbackName, TNetLimits::DefaultAddressLifetime);
+    EXPECT_EQ(ResolveLoopbackName(TNetLimits::DefaultAddressLifetime).s_addr,
+              htonl(INADDR_LOOPBACK));
+    EXPECT_EQ(THostResolver::LookupsStarted(), Before + 1);
 }

@@ -1,5 +1,6 @@
 #include "core/net/TTcpClient.h"
 
+#include "core/net/THostResolver.h"
 #include "support/TCaseName.h"
 #include "support/TRefusedPort.h"
 #include "support/TScriptedServer.h"
@@ -78,6 +79,45 @@ TEST(TTcpClientConnect, ClosedClientCanConnectAgain) {
     EXPECT_FALSE(Recording.Client.Connected());
     Recording.Client.Connect();
     EXPECT_TRUE(Recording.Client.Connected());
+}
+
+// ---- The address of a host name ---------------------------------------------
+
+namespace {
+
+constexpr const char* LoopbackName = "localhost";
+
+// The look-ups started while Connect ran once for each port of Ports, each
+// with a new client aimed at "localhost", after the address was forgotten.
+std::size_t LookupsOfConnects(const std::vector<std::string>& Ports, TNetLimits Limits = {}) {
+    THostResolver::Forget(LoopbackName);
+    const std::size_t Before = THostResolver::LookupsStarted();
+    for (const std::string& Port : Ports) {
+        TRecordingClient Recording(LoopbackName, Port, Limits);
+        Recording.Client.Connect();
+    }
+    return THostResolver::LookupsStarted() - Before;
+}
+
+} // namespace
+
+TEST(TTcpClientHostAddress, ConnectsWithinTheAddressLifetimeLookTheNameUpOnce) {
+    TScriptedServer Server("", TAfter::Close, TRead::Skip);
+    EXPECT_EQ(LookupsOfConnects({Server.Port(), Server.Port(), Server.Port()}), 1u);
+}
+
+TEST(TTcpClientHostAddress, ZeroLifetimeLooksTheNameUpForEveryConnect) {
+    TScriptedServer Server("", TAfter::Close, TRead::Skip);
+    TNetLimits Limits;
+    Limits.AddressLifetime = 0ms;
+    EXPECT_EQ(LookupsOfConnects({Server.Port(), Server.Port(), Server.Port()}, Limits), 3u);
+}
+
+TEST(TTcpClientHostAddress, FailedConnectForgetsTheAddress) {
+    TScriptedServer Server("", TAfter::Close, TRead::Skip);
+    TRefusedPort Refused;
+    // The refused connect uses the kept address; the one after it looks anew.
+    EXPECT_EQ(LookupsOfConnects({Server.Port(), Refused.Port(), Server.Port()}), 2u);
 }
 
 TEST(TTcpClientConnect, ServiceNameMeansTheSamePortAsItsNumber) {

@@ -11,6 +11,7 @@
 #include "HostileLimits.h"
 #include "TSilentNameServer.h"
 #include "core/RSData/RSData.h"
+#include "core/net/NetLimits.h"
 #include "core/net/THostResolver.h"
 #include "support/HiscorePages.h"
 #include "support/TCaseName.h"
@@ -88,7 +89,8 @@ StartSilentServers(const std::vector<std::string>& Addresses) {
 
 void ExpectResolveFails(const std::string& Host, Clock::time_point Deadline, int Expected) {
     int Error = 0;
-    EXPECT_FALSE(THostResolver::Resolve(Host, Deadline, Error)) << Host;
+    EXPECT_FALSE(THostResolver::Resolve(Host, Deadline, TNetLimits::DefaultAddressLifetime, Error))
+        << Host;
     EXPECT_EQ(Error, Expected) << Host;
 }
 
@@ -203,6 +205,9 @@ TEST_F(TLookupCap, LookupOfAnotherHostBeyondTheCapFailsAtOnce) {
     const auto CappedHost = [](std::size_t Index) {
         return "capped" + std::to_string(Index) + ".unlisted.test";
     };
+    int Error = 0;
+    ASSERT_TRUE(THostResolver::Resolve(ListedHost, Clock::now() + L::ShortConnect,
+                                       TNetLimits::DefaultAddressLifetime, Error));
 
     // Deadlines already passed: each caller gives up at once, its look-up runs on.
     for (std::size_t Index = 0; Index < Cap; ++Index)
@@ -217,6 +222,12 @@ TEST_F(TLookupCap, LookupOfAnotherHostBeyondTheCapFailsAtOnce) {
     ExpectResolveFails("beyond.unlisted.test", Clock::now() + L::ShortConnect, EAGAIN);
     // A name whose look-up is in flight is still waited for.
     ExpectResolveFails(CappedHost(0), Clock::now() + L::ShortConnect, ETIMEDOUT);
+    // A name whose address was found before is answered at once, asking nothing.
+    const std::size_t StartedAtCap = THostResolver::LookupsStarted();
+    EXPECT_TRUE(THostResolver::Resolve(ListedHost, Clock::now() + L::ShortConnect,
+                                       TNetLimits::DefaultAddressLifetime, Error))
+        << "error " << Error;
+    EXPECT_EQ(THostResolver::LookupsStarted(), StartedAtCap);
     EXPECT_EQ(THostResolver::LookupsInFlight(), Cap);
     EXPECT_EQ(THostResolver::ResolverThreads(), Cap);
     EXPECT_EQ(QueriesWithin(NameServers, L::ServerNoticeWait, QueriesAtCap + 1), QueriesAtCap);

@@ -2,7 +2,6 @@
 
 #include "TRowExtractor.h"
 #include "core/dialogs/Dialogs.h"
-#include "core/net/THostResolver.h"
 #include "core/net/TTcpClient.h"
 #include "core/regex/TRegExpr.h"
 
@@ -42,8 +41,8 @@ THiscoresEndpoint THiscoresEndpoint::Production() {
     return {THiscores::HiscoresHost, THiscores::HiscoresPort, TNetLimits{}};
 }
 
-void THiscores::PrepareFirstLookup() {
-    THostResolver::Prepare();
+void THiscores::PrepareFirstLookup() const {
+    TTcpClient::LookUpAhead(FEndpoint.Host, FEndpoint.Limits);
     TRegExpr Regex;
     TRowExtractor::Prepare(Regex);
     Regex.Compile();

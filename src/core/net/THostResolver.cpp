@@ -2,6 +2,7 @@
 
 #include "core/net/NetLimits.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <condition_variable>
 #include <deque>
@@ -29,9 +30,15 @@ struct TLookup {
     std::optional<in_addr> Address;
 };
 
+// An address a look-up found, and when.
+struct TKeptAddress {
+    in_addr Address;
+    std::chrono::steady_clock::time_point FoundAt;
+};
+
 // The look-ups in flight (one per host name, queued or being answered), the
-// queue of those no resolver thread has taken yet, the resolver threads, and
-// the one mutex that guards all of it and every TLookup.
+// queue of those no resolver thread has taken yet, the resolver threads, the
+// addresses found, and the one mutex that guards all of it and every TLookup.
 //
 // Resolver threads are started only when every one is busy and live as long as
 // the process, waiting for the next look-up: the usual lookup hands its host to
@@ -45,6 +52,8 @@ struct TLookups {
     std::condition_variable Queued;
     std::size_t Threads = 0;
     std::size_t BusyThreads = 0;
+    std::size_t Started = 0;
+    std::map<std::string, TKeptAddress> Kept;
 };
 
 TLookups& Lookups() {
@@ -82,6 +91,27 @@ void SetUpSystemResolver() {
         ::freeaddrinfo(Found);
 }
 
+// Keeps Address as Host's, making room by dropping the oldest kept address.
+// Called with All.Mutex held.
+void KeepAddress(TLookups& All, const std::string& Host, in_addr Address) {
+    All.Kept.erase(Host);
+    if (All.Kept.size() >= TNetLimits::MaxKeptAddresses)
+        All.Kept.erase(std::ranges::min_element(
+            All.Kept, {}, [](const auto& Entry) { return Entry.second.FoundAt; }));
+    All.Kept.emplace(Host, TKeptAddress{Address, std::chrono::steady_clock::now()});
+}
+
+// Host's kept address if it was found less than MaxAge ago. Called with
+// All.Mutex held.
+std::optional<in_addr> KeptAddress(const TLookups& All, const std::string& Host,
+                                   std::chrono::milliseconds MaxAge) {
+    const auto Found = All.Kept.find(Host);
+    if (Found == All.Kept.end() ||
+        std::chrono::steady_clock::now() - Found->second.FoundAt >= MaxAge)
+        return std::nullopt;
+    return Found->second.Address;
+}
+
 // A resolver thread: answers the queued look-ups one by one, for good. One
 // started ahead of any look-up first sets up the system's resolver.
 [[noreturn]] void AnswerLookups(bool Ahead) {
@@ -99,6 +129,8 @@ void SetUpSystemResolver() {
         Lock.lock();
         --All.BusyThreads;
         All.ByHost.erase(Lookup->Host);
+        if (Address)
+            KeepAddress(All, Lookup->Host, *Address);
         Lookup->Address = Address;
         Lookup->Finished = true;
         // Woken with the mutex free, the callers need not wait for it.
@@ -147,25 +179,33 @@ std::shared_ptr<TLookup> JoinOrStartLookup(TLookups& All, const std::string& Hos
         return nullptr;
     }
     All.ByHost.emplace(Host, Lookup);
+    ++All.Started;
     return Lookup;
+}
+
+// Wakes a resolver thread when Lookups grew past QueuedBefore, with the mutex
+// let go meanwhile so that the thread need not wait for it.
+void WakeResolverFor(TLookups& All, std::unique_lock<std::mutex>& Lock, std::size_t QueuedBefore) {
+    if (All.Queue.size() <= QueuedBefore)
+        return;
+    Lock.unlock();
+    All.Queued.notify_one();
+    Lock.lock();
 }
 
 } // namespace
 
 std::optional<in_addr> THostResolver::Resolve(const std::string& Host, TClock::time_point Deadline,
-                                              int& Error) {
+                                              std::chrono::milliseconds MaxAge, int& Error) {
     TLookups& All = Lookups();
     std::unique_lock Lock(All.Mutex);
+    if (const std::optional<in_addr> Kept = KeptAddress(All, Host, MaxAge))
+        return Kept;
     const std::size_t QueuedBefore = All.Queue.size();
     const std::shared_ptr<TLookup> Lookup = JoinOrStartLookup(All, Host, Error);
     if (!Lookup)
         return std::nullopt;
-    if (All.Queue.size() > QueuedBefore) {
-        // Woken with the mutex free, the resolver thread need not wait for it.
-        Lock.unlock();
-        All.Queued.notify_one();
-        Lock.lock();
-    }
+    WakeResolverFor(All, Lock, QueuedBefore);
     if (!Lookup->Done.wait_until(Lock, Deadline, [&] { return Lookup->Finished; })) {
         Error = ETIMEDOUT;
         return std::nullopt;
@@ -173,6 +213,12 @@ std::optional<in_addr> THostResolver::Resolve(const std::string& Host, TClock::t
     if (!Lookup->Address)
         Error = EHOSTUNREACH;
     return Lookup->Address;
+}
+
+void THostResolver::Forget(const std::string& Host) {
+    TLookups& All = Lookups();
+    std::lock_guard Lock(All.Mutex);
+    All.Kept.erase(Host);
 }
 
 std::size_t THostResolver::LookupsInFlight() {
@@ -187,9 +233,27 @@ std::size_t THostResolver::ResolverThreads() {
     return All.Threads;
 }
 
+std::size_t THostResolver::LookupsStarted() {
+    TLookups& All = Lookups();
+    std::lock_guard Lock(All.Mutex);
+    return All.Started;
+}
+
 void THostResolver::Prepare() {
     TLookups& All = Lookups();
     std::lock_guard Lock(All.Mutex);
     if (All.Threads == 0)
         StartResolverThread(All, true);
+}
+
+void THostResolver::LookUpAhead(const std::string& Host, std::chrono::milliseconds MaxAge) {
+    Prepare();
+    TLookups& All = Lookups();
+    std::unique_lock Lock(All.Mutex);
+    if (KeptAddress(All, Host, MaxAge))
+        return;
+    const std::size_t QueuedBefore = All.Queue.size();
+    int Error = 0;
+    JoinOrStartLookup(All, Host, Error);
+    WakeResolverFor(All, Lock, QueuedBefore);
 }

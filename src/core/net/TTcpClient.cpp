@@ -98,6 +98,15 @@ bool TTcpClient::ResolvePort(unsigned short& Port) {
     return false;
 }
 
+bool TTcpClient::IsDottedAddress(const std::string& Host) {
+    return !Host.empty() && std::isdigit(static_cast<unsigned char>(Host[0]));
+}
+
+void TTcpClient::LookUpAhead(const std::string& Host, const TNetLimits& Limits) {
+    if (!Host.empty() && !IsDottedAddress(Host))
+        THostResolver::LookUpAhead(Host, Limits.AddressLifetime);
+}
+
 bool TTcpClient::ResolveRemote(sockaddr_in& Address, Clock::time_point Deadline) {
     Address = {};
     Address.sin_family = AF_INET;
@@ -105,7 +114,7 @@ bool TTcpClient::ResolveRemote(sockaddr_in& Address, Clock::time_point Deadline)
         return false;
     Address.sin_port = htons(Address.sin_port);
 
-    if (!FRemoteHost.empty() && std::isdigit(static_cast<unsigned char>(FRemoteHost[0]))) {
+    if (IsDottedAddress(FRemoteHost)) {
         if (::inet_pton(AF_INET, FRemoteHost.c_str(), &Address.sin_addr) == 1)
             return true;
         ReportError(EADDRNOTAVAIL);
@@ -116,7 +125,8 @@ bool TTcpClient::ResolveRemote(sockaddr_in& Address, Clock::time_point Deadline)
         return false;
     }
     int Error = 0;
-    const std::optional<in_addr> Found = THostResolver::Resolve(FRemoteHost, Deadline, Error);
+    const std::optional<in_addr> Found =
+        THostResolver::Resolve(FRemoteHost, Deadline, FLimits.AddressLifetime, Error);
     if (!Found) {
         ReportError(Error);
         return false;
@@ -168,8 +178,11 @@ void TTcpClient::Connect() {
         ReportError(errno);
         Done = false;
     }
-    if (!Done)
+    if (!Done) {
         Close();
+        if (!IsDottedAddress(FRemoteHost))
+            THostResolver::Forget(FRemoteHost);
+    }
 }
 
 long TTcpClient::SendLn(std::string_view Text, std::string_view Eol) {

@@ -286,7 +286,7 @@ void TForm1::paintEvent(QPaintEvent*) {
 
 void TForm1::PrepareFirstLookup() {
     TBusyPointer::Prepare();
-    THiscores::PrepareFirstLookup();
+    hsLookup->PrepareFirstLookup();
     // The longest part (a few milliseconds) waits until the first frame has
     // surely reached the display and the program has gone idle.
     QTimer::singleShot(TextPreparationDelayMs, this, [this] { gridHiscores->PrepareTexts(); });
