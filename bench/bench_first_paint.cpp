@@ -31,24 +31,6 @@ constexpr const char* PrintPeakVariable = "BENCH_PRINT_PEAK_RSS";
 constexpr const char* PeakLinePrefix = "VmHWM:";
 constexpr const char* StatusPath = "/proc/self/status";
 
-// Ends the message loop once the first paint event of the watched window has
-// been handled: the quit is queued behind the paint and the flush after it.
-class TFirstPaintExit : public QObject {
-public:
-    using QObject::QObject;
-
-    bool eventFilter(QObject* Watched, QEvent* Event) override {
-        if (Event->type() == QEvent::Paint && !FPainted) {
-            FPainted = true;
-            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
-        }
-        return QObject::eventFilter(Watched, Event);
-    }
-
-private:
-    bool FPainted = false;
-};
-
 void PrintPeakResidentMemory() {
     const char* Value = std::getenv(PrintPeakVariable);
     if (Value == nullptr || std::strcmp(Value, "1") != 0)
@@ -59,6 +41,30 @@ void PrintPeakResidentMemory() {
         if (Line.rfind(PeakLinePrefix, 0) == 0)
             std::fprintf(stderr, "%s\n", Line.c_str());
 }
+
+// Ends the process once the first paint event of the watched window has been
+// handled: the exit is queued behind the paint and the flush after it, ahead
+// of whatever the window queued for later while it painted, and skips the
+// tear-down, which is no part of start-up either.
+class TFirstPaintExit : public QObject {
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject* Watched, QEvent* Event) override {
+        if (Event->type() == QEvent::Paint && !FPainted) {
+            FPainted = true;
+            QTimer::singleShot(0, qApp, [] {
+                PrintPeakResidentMemory();
+                std::fflush(nullptr);
+                std::_Exit(0);
+            });
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    bool FPainted = false;
+};
 
 } // namespace
 
@@ -129,9 +135,7 @@ int main(int argc, char** argv) {
     TFirstPaintExit Exit;
     Window.installEventFilter(&Exit);
     Window.show();
-    const int Result = Application.exec();
-    PrintPeakResidentMemory();
-    return Result;
+    return Application.exec();
 }
 
 #else
@@ -139,10 +143,8 @@ int main(int argc, char** argv) {
 // The program's own start-up, with the exit filter on the main window.
 int main(int argc, char** argv) {
     TFirstPaintExit Exit;
-    const int Result = TStartUp::Main(
-        argc, argv, [&Exit](TForm1& MainForm) { MainForm.installEventFilter(&Exit); });
-    PrintPeakResidentMemory();
-    return Result;
+    return TStartUp::Main(argc, argv,
+                          [&Exit](TForm1& MainForm) { MainForm.installEventFilter(&Exit); });
 }
 
 #endif

@@ -6,6 +6,7 @@
 #include "window/controls/TAccessibleControls.h"
 #include "window/controls/TApplication.h"
 
+#include <QFont>
 #include <QIcon>
 #include <QImageReader>
 #include <QPixmap>
@@ -43,6 +44,14 @@ void TStartUp::SetUpApplication() {
     QImageReader Reader(QString::fromLatin1(IconResource), IconFormat);
     Reader.setAutoDetectImageFormat(false);
     TApplication::setWindowIcon(QIcon(QPixmap::fromImage(Reader.read())));
+    // Every control of the window has a font of its own, but the name box lays
+    // out its empty text at creation in the application's font: were that the
+    // desktop's, start-up would load a font file no text is drawn in. Menus
+    // and message boxes keep the desktop's font.
+    const QFont DesktopFont = TApplication::font();
+    TApplication::setFont(TForm1::FormFont());
+    TApplication::setFont(DesktopFont, "QMenu");
+    TApplication::setFont(DesktopFont, "QMessageBox");
     TAccessibleControls::Install();
     TForm1Accessible::Install();
 }

@@ -104,6 +104,11 @@ void StartMove(QWidget& Sender, int X, int Y) {
 
 } // namespace
 
+QFont TForm1::FormFont() {
+    SubstituteFormFontLikeArial();
+    return PixelFont(FormFontFamily, FormFontPixels);
+}
+
 TForm1::TForm1(QWidget* Parent) : TForm1(THiscoresEndpoint::Production(), Parent) {}
 
 TForm1::TForm1(THiscoresEndpoint Endpoint, QWidget* Parent) : QWidget(Parent, Qt::Window) {
@@ -113,8 +118,7 @@ TForm1::TForm1(THiscoresEndpoint Endpoint, QWidget* Parent) : QWidget(Parent, Qt
     // window (taskbar, window switcher): there it names the application.
     setWindowTitle(TApplication::Title());
     setFixedSize(ClientWidth, ClientHeight);
-    SubstituteFormFontLikeArial();
-    setFont(PixelFont(FormFontFamily, FormFontPixels));
+    setFont(FormFont());
     QPalette Palette = palette();
     Palette.setColor(QPalette::Window, QColor(BackgroundColor));
     Palette.setColor(QPalette::WindowText, Qt::white);

@@ -31,6 +31,11 @@ public:
     static constexpr int ColumnPadding = 6;
     static constexpr int CellTextTop = 2;
 
+    // The form's font, every control's unless it has one of its own. Where
+    // its family is not installed, it is drawn in the family that stands in
+    // for Arial, as every other text is.
+    static QFont FormFont();
+
     explicit TForm1(QWidget* Parent = nullptr);
     // A window whose lookups go to Endpoint in place of the hiscore service.
     explicit TForm1(THiscoresEndpoint Endpoint, QWidget* Parent = nullptr);
