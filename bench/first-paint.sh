@@ -2,10 +2,10 @@
 # bench/first-paint.sh [BUILD_DIR]: start-up to the first paint of the window,
 # whole processes, the product's window against a bare Qt window of the same
 # size that paints the same texts in the same fonts, built with the same flags,
-# side by side in one run: first on a private
-# Xvfb display, then on the offscreen platform. For each: hyperfine medians and
-# their ratio, then the medians of the peak resident memory and their
-# difference. BUILD_DIR defaults to "build" (relative to the repository).
+# side by side in one run (bench/paired-runs.py: the two in a shuffled order
+# each round): first on a private Xvfb display, then on the offscreen platform.
+# For each: the medians of the times and of the rounds' ratios, then the
+# medians of the peak resident memory and their difference. BUILD_DIR defaults to "build" (relative to the repository).
 set -euo pipefail
 
 # shellcheck source-path=SCRIPTDIR source=bench-lib.sh
@@ -15,7 +15,7 @@ readonly BuildDir
 readonly Tallybrook=$BuildDir/bench/bench_first_paint_tallybrook
 readonly Bare=$BuildDir/bench/bench_first_paint_bare
 require_built "$Tallybrook" "$Bare"
-require_tools Xvfb hyperfine python3 timeout
+require_tools Xvfb python3 timeout
 
 # Limits of this script, in one place.
 readonly Runs=100
@@ -57,8 +57,8 @@ measure() {
             exit 1
         fi
     done
-    hyperfine -N --warmup "$Warmup" --runs "$Runs" --export-json "$WorkDir/$Label.json" \
-        -n bare "$Bare" -n tallybrook "$Tallybrook"
+    python3 "$SourceDir/bench/paired-runs.py" "$WorkDir/$Label.json" "$Runs" "$Warmup" \
+        "$SingleRunSeconds" bare="$Bare" tallybrook="$Tallybrook"
     for Name in bare tallybrook; do
         Program=$Bare
         [[ $Name == tallybrook ]] && Program=$Tallybrook

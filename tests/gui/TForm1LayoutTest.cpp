@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QScreen>
 #include <gtest/gtest.h>
@@ -23,6 +24,17 @@ struct TControlLayout {
     TTextRole Role;
     QColor TextColor;
 };
+
+constexpr const char* FormFamily = "MS Sans Serif";
+
+// The family the window asks for: the form's where it is installed, Arial
+// (whose stand-in every text is drawn in) elsewhere.
+QString FamilyAskedFor(const char* Family) {
+    const QString Name = QString::fromUtf8(Family);
+    return Name == QLatin1StringView(FormFamily) && !QFontDatabase::hasFamily(Name)
+               ? QStringLiteral("Arial")
+               : Name;
+}
 
 const TControlLayout Layout[] = {
     {"lblTitle",
@@ -59,7 +71,7 @@ const TControlLayout Layout[] = {
      "TRzURLLabel",
      {136, 496, 0, 0},
      nullptr,
-     "MS Sans Serif",
+     FormFamily,
      11,
      false,
      true,
@@ -125,7 +137,7 @@ TEST_F(TForm1Layout, EveryControlHasItsClassPlaceCaptionFontAndColour) {
         if (Expected.Caption != nullptr) {
             EXPECT_EQ(CaptionOf(*Control), QString::fromUtf8(Expected.Caption));
         }
-        EXPECT_EQ(Control->font().family(), QString::fromUtf8(Expected.FontFamily));
+        EXPECT_EQ(Control->font().family(), FamilyAskedFor(Expected.FontFamily));
         EXPECT_EQ(Control->font().pixelSize(), Expected.FontPixels);
         EXPECT_EQ(Control->font().bold(), Expected.Bold);
         EXPECT_EQ(Control->font().underline(), Expected.Underline);
@@ -179,7 +191,7 @@ TEST_F(TForm1Layout, WindowIsAFixedFramelessBluePanelCentredOnTheScreen) {
     EXPECT_EQ(Form->minimumSize(), Form->maximumSize());
     EXPECT_TRUE(Form->autoFillBackground());
     EXPECT_EQ(Form->palette().color(QPalette::Window), Background);
-    EXPECT_EQ(Form->font().family(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(Form->font().family(), FamilyAskedFor(FormFamily));
     EXPECT_EQ(Form->font().pixelSize(), 11);
     const QRect Screen = Form->screen()->geometry();
     EXPECT_EQ(Form->pos(), QPoint(Screen.left() + (Screen.width() - 226) / 2,

@@ -2,11 +2,11 @@
 
 #include "window/controls/TApplication.h"
 #include "window/controls/TBusyPointer.h"
+#include "window/controls/TInstalledFonts.h"
 #include "window/controls/TWindowMove.h"
 
 #include <QAccessible>
 #include <QEvent>
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -52,15 +52,6 @@ QFont PixelFont(const char* Family, int Pixels, bool Bold = false, bool Underlin
     return Font;
 }
 
-// Where the form font is not installed, it takes the family that stands in for
-// Arial (a metric-compatible one), as every other text does, not whatever the
-// system falls back to.
-void SubstituteFormFontLikeArial() {
-    // Asked in the controls' own size, the font engine is the one they use.
-    const QString Arial = QFontInfo(PixelFont(ControlFontFamily, ControlFontPixels)).family();
-    QFont::insertSubstitution(QString::fromLatin1(FormFontFamily), Arial);
-}
-
 // The region of a Windows rounded rectangle (0, 0, Width, Height) with a 6 x 6
 // corner ellipse: it leaves out the right column and the bottom row.
 QRegion RoundRectRegion(int Width, int Height) {
@@ -104,9 +95,13 @@ void StartMove(QWidget& Sender, int X, int Y) {
 
 } // namespace
 
-QFont TForm1::FormFont() {
-    SubstituteFormFontLikeArial();
-    return PixelFont(FormFontFamily, FormFontPixels);
+QFont TForm1::FormFont(bool Underline) {
+    // Asked of the font database: a font of a family that is not installed
+    // would be looked for among every font installed, at every start.
+    const char* Family = TInstalledFonts::Has(QString::fromLatin1(FormFontFamily))
+                             ? FormFontFamily
+                             : ControlFontFamily;
+    return PixelFont(Family, FormFontPixels, false, Underline);
 }
 
 TForm1::TForm1(QWidget* Parent) : TForm1(THiscoresEndpoint::Production(), Parent) {}
@@ -184,7 +179,7 @@ void TForm1::CreateButtons() {
 void TForm1::CreateLink() {
     RzURLLabel1 = new TRzURLLabel(this);
     RzURLLabel1->setObjectName(QStringLiteral("RzURLLabel1"));
-    RzURLLabel1->setFont(PixelFont(FormFontFamily, FormFontPixels, false, true));
+    RzURLLabel1->setFont(FormFont(true));
     RzURLLabel1->move(136, 496);
     RzURLLabel1->SetCaption(HomePageCaption());
     RzURLLabel1->SetURL(QString::fromUtf8(HomePage));

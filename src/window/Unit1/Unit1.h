@@ -32,9 +32,9 @@ public:
     static constexpr int CellTextTop = 2;
 
     // The form's font, every control's unless it has one of its own. Where
-    // its family is not installed, it is drawn in the family that stands in
-    // for Arial, as every other text is.
-    static QFont FormFont();
+    // its family is not installed, it is Arial, drawn in the family that
+    // stands in for Arial as every other text is.
+    static QFont FormFont(bool Underline = false);
 
     explicit TForm1(QWidget* Parent = nullptr);
     // A window whose lookups go to Endpoint in place of the hiscore service.

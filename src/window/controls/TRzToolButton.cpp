@@ -1,19 +1,9 @@
 #include "TRzToolButton.h"
 
-#include <QFontDatabase>
-#include <QFontInfo>
+#include "TInstalledFonts.h"
+
 #include <QMouseEvent>
 #include <QPainter>
-
-namespace {
-
-// Asked of the font database: resolving the font itself would load a stand-in
-// for a missing family, searching every font installed.
-bool FontFamilyAvailable(const QFont& Font) {
-    return QFontDatabase::hasFamily(Font.family());
-}
-
-} // namespace
 
 TRzToolButton::TRzToolButton(QWidget* Parent) : QToolButton(Parent) {
     setAutoRaise(true);
@@ -36,7 +26,9 @@ void TRzToolButton::Click() {
 bool TRzToolButton::DrawsCloseCross() const {
     return text() == CloseGlyphCaption &&
            font().family().compare(SymbolFontFamily, Qt::CaseInsensitive) == 0 &&
-           !FontFamilyAvailable(font());
+           // Asked of the font database: resolving the font itself would load
+           // a stand-in for a missing family, searching every font installed.
+           !TInstalledFonts::Has(font().family());
 }
 
 void TRzToolButton::mousePressEvent(QMouseEvent* Event) {
