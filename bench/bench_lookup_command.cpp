@@ -239,7 +239,7 @@ struct TCommandFigures {
 };
 
 void PrintCommandFigures(const TCommandFigures& F, double First, const TFigures& AfterIdle,
-                         int Rounds) {
+                         const TFigures& FloorAfterIdle, int Rounds) {
     std::printf("realistic page (%zu rows), %d shuffled rounds, platform %s, host %s\n",
                 PlayerRows(0).size(), Rounds, qPrintable(QApplication::platformName()),
                 ShippedHost);
@@ -251,6 +251,7 @@ void PrintCommandFigures(const TCommandFigures& F, double First, const TFigures&
     Line("command, same player again (warm)", F.Warm);
     std::printf("  %-46s %10.4f\n", "first lookup of the process (cold)", First);
     Line("cold, after the idle the first one had", AfterIdle);
+    Line("floor, after as long an idle", FloorAfterIdle);
     Line("QTableWidget reference, cold", F.ReferenceCold);
     Line("QTableWidget reference, warm", F.ReferenceWarm);
     Line("floor: bare socket client", F.FloorClient);
@@ -266,6 +267,10 @@ void PrintCommandFigures(const TCommandFigures& F, double First, const TFigures&
                 RatioMedian(F.Cold, F.ReferenceCold), RatioMedian(F.Warm, F.ReferenceWarm));
     std::printf("    first / later cold lookup  %.2f  (goal <= 1.3)\n", First / Median(F.Cold));
     std::printf("    first / cold after as long an idle  %.2f\n", First / Median(AfterIdle));
+    std::printf("    cold after an idle / floor after as long an idle  %.2f\n",
+                Median(AfterIdle) / Median(FloorAfterIdle));
+    std::printf("    floor after an idle / floor in the rounds  %.2f\n",
+                Median(FloorAfterIdle) / Median(F.Floor()));
     std::printf("    cold / warm command        %.2f\n", RatioMedian(F.Cold, F.Warm));
     std::printf("    fetch %s / 127.0.0.1  %.2f  (goal <= 1.2)\n", ShippedHost,
                 RatioMedian(F.FetchShipped, F.FetchAddress));
@@ -320,26 +325,28 @@ void BenchRealisticCommand(int Rounds) {
 
     TCommandFigures F;
     int FloorPlayer = 0;
+    // The floor's parts on one new player's page, each timed alone.
+    const auto FloorRound = [&] {
+        const std::string Request = TReferenceClient::LookupRequest(PlayerName(++FloorPlayer));
+        auto Start = TClock::now();
+        const std::string Reply = TReferenceClient::Fetch(Port, Request, THiscores::ReplyDelimiter,
+                                                          TNetLimits::DefaultMaxReplyBytes);
+        F.FloorClient.push_back(MillisSince(Start));
+        Start = TClock::now();
+        const std::vector<RawHSDat> Found = Plain.Rows(Reply);
+        F.FloorPattern.push_back(MillisSince(Start));
+        if (static_cast<int>(Found.size()) != Rows)
+            Fail("the plain loop found the wrong rows");
+        Floor.SetTexts(GridTexts(Found));
+        F.FloorPaint.push_back(UntilPainted(FloorPaints, [&] { Floor.update(); }));
+        return F.FloorClient.back() + F.FloorPattern.back() + F.FloorPaint.back();
+    };
     const std::vector<std::function<void()>> Variants{
         [&] { F.Cold.push_back(Command(++Player)); },
         [&] { F.Warm.push_back(Command(Player)); },
         [&] { F.ReferenceCold.push_back(ReferenceLookup(++ReferencePlayer)); },
         [&] { F.ReferenceWarm.push_back(ReferenceLookup(ReferencePlayer)); },
-        [&] {
-            // The floor's parts on one new player's page, each timed alone.
-            const std::string Request = TReferenceClient::LookupRequest(PlayerName(++FloorPlayer));
-            auto Start = TClock::now();
-            const std::string Reply = TReferenceClient::Fetch(
-                Port, Request, THiscores::ReplyDelimiter, TNetLimits::DefaultMaxReplyBytes);
-            F.FloorClient.push_back(MillisSince(Start));
-            Start = TClock::now();
-            const std::vector<RawHSDat> Found = Plain.Rows(Reply);
-            F.FloorPattern.push_back(MillisSince(Start));
-            if (static_cast<int>(Found.size()) != Rows)
-                Fail("the plain loop found the wrong rows");
-            Floor.SetTexts(GridTexts(Found));
-            F.FloorPaint.push_back(UntilPainted(FloorPaints, [&] { Floor.update(); }));
-        },
+        [&] { FloorRound(); },
         [&] { F.FetchShipped.push_back(Fetch(*Shipped, ++Player)); },
         [&] { F.FetchAddress.push_back(Fetch(*Address, ++Player)); },
     };
@@ -352,12 +359,20 @@ void BenchRealisticCommand(int Rounds) {
         for (std::size_t Variant : Order)
             Variants[Variant]();
     }
+    // After the same idles: the command, and the floor, taken out of the
+    // rounds' figures again, since after an idle even the floor runs slower.
     TFigures AfterIdle;
+    TFigures FloorAfterIdle;
     for (int Repeat = 0; Repeat < IdleRepeats; ++Repeat) {
         QTest::qWait(IdleAfterShowMs);
         AfterIdle.push_back(Command(++Player));
+        QTest::qWait(IdleAfterShowMs);
+        FloorAfterIdle.push_back(FloorRound());
+        F.FloorClient.pop_back();
+        F.FloorPattern.pop_back();
+        F.FloorPaint.pop_back();
     }
-    PrintCommandFigures(F, First, AfterIdle, Rounds);
+    PrintCommandFigures(F, First, AfterIdle, FloorAfterIdle, Rounds);
 }
 
 std::string LongCellPage() {
