@@ -31,7 +31,9 @@
 #include "support/HiscorePages.h"
 #include "support/ProcessMemory.h"
 #include "support/WheelTurns.h"
+#include "window/Unit1/TStartUp.h"
 #include "window/Unit1/Unit1.h"
+#include "window/controls/TApplication.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -536,7 +538,10 @@ void BenchCostlyTexts() {
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication Application(argc, argv);
+    // The application as the program sets it up: its fonts, its icon and the
+    // controls' screen-reader interfaces.
+    TApplication Application(argc, argv);
+    TStartUp::SetUpApplication();
     if (std::string_view(ShippedHost) != LoopbackName)
         Fail("built for another host: the benchmark's servers answer on localhost only");
     const QStringList Arguments = QApplication::arguments();
