@@ -117,6 +117,8 @@ const QFontMetrics& TCanvas::TTextCache::Metrics(const QFont& Font, const QPaint
         FFont = Font;
         FDpi = Dpi;
         FMetrics.emplace(Font, Device);
+        FHeight = FMetrics->height();
+        FAscent = FMetrics->ascent();
         FDigits.reset();
         Forget();
     }
@@ -185,7 +187,7 @@ TCanvas::TTextCache::TLaidOut TCanvas::TTextCache::LayOut(const QString& Text, c
 // was laid out whole or not.
 TCanvas::TTextCache::TLaidOut
 TCanvas::TTextCache::LayOutShowable(const QString& Text, const QPaintDevice* Device) const {
-    const int Reach = MaxTextWidth + FMetrics->height();
+    const int Reach = MaxTextWidth + FHeight;
     // Clusters are bounded already: none is longer than this.
     constexpr qsizetype ClusterReach = 2 * MaxClusterChars;
     qsizetype Length = ClusterEnd(Text, FirstLaidOutChars, ClusterReach);
@@ -202,13 +204,22 @@ TCanvas::TTextCache::LayOutShowable(const QString& Text, const QPaintDevice* Dev
 
 const TCanvas::TText& TCanvas::TTextCache::Text(const QString& DrawnText,
                                                 const QPaintDevice* Device) {
+    // Sharing its data, the text is the one asked for last.
+    if (FLast != nullptr && DrawnText.isSharedWith(FLastText))
+        return *FLast;
     const auto Found = FTexts.constFind(DrawnText);
     if (Found != FTexts.cend())
-        return *Found;
+        return Remember(DrawnText, *Found);
     if (FTexts.size() >= MaxRememberedTexts || FChars + DrawnText.size() > MaxRememberedChars)
         Forget();
     FChars += DrawnText.size();
-    return *FTexts.insert(DrawnText, Measure(DrawnText, Device));
+    return Remember(DrawnText, *FTexts.insert(DrawnText, Measure(DrawnText, Device)));
+}
+
+const TCanvas::TText& TCanvas::TTextCache::Remember(const QString& DrawnText, const TText& Entry) {
+    FLastText = DrawnText;
+    FLast = &Entry;
+    return Entry;
 }
 
 bool TCanvas::TTextCache::DigitsLayOutSideBySide(const TDigits& Digits, int Length) const {
@@ -270,9 +281,11 @@ void TCanvas::TTextCache::PrepareDigits() {
 // As LayOutShowable lays it out: the glyphs up to where none can show, the
 // width of the whole text.
 TCanvas::TText TCanvas::TTextCache::PlacedDigits(const QString& DrawnText) const {
-    const qint64 Reach = qint64(MaxTextWidth + FMetrics->height()) * FixedSteps;
+    const qint64 Reach = qint64(MaxTextWidth + FHeight) * FixedSteps;
     QList<quint32> Glyphs;
     QList<QPointF> Positions;
+    Glyphs.reserve(DrawnText.size());
+    Positions.reserve(DrawnText.size());
     qint64 X = 0;
     for (const QChar Char : DrawnText) {
         const int Digit = Char.unicode() - u'0';
@@ -293,6 +306,8 @@ TCanvas::TText TCanvas::TTextCache::PlacedDigits(const QString& DrawnText) const
 }
 
 void TCanvas::TTextCache::Forget() {
+    FLast = nullptr;
+    FLastText.clear();
     FTexts.clear();
     FChars = 0;
 }
@@ -355,18 +370,18 @@ void TCanvas::TextOut(int X, int Y, const QString& Text) {
     if (FPainter == nullptr)
         return;
     TTextCache& Cache = FPaintDevice == nullptr ? FWidths : FDeviceWidths;
-    const QFontMetrics& Metrics = Cache.Metrics(Font, FPaintDevice);
+    Cache.Metrics(Font, FPaintDevice);
     const TText& Drawn = Cache.Text(DrawnPart(Text), FPaintDevice);
-    const QRect Background(X, Y, Drawn.Width, Metrics.height());
+    const QRect Background(X, Y, Drawn.Width, Cache.Height());
     const bool Filled = LatestFillCovers(Background);
     Flush();
     if (!Filled)
         FPainter->fillRect(Background, BrushColor);
     FDrawnFill.reset();
     UsePenColor();
-    const QPoint Baseline(X, Y + Metrics.ascent());
+    const QPoint Baseline(X, Y + Cache.Ascent());
     if (Drawn.FromGlyphs) {
-        DrawVisibleGlyphs(Baseline, Drawn.GlyphRuns, MaxInkReach * Metrics.height());
+        DrawVisibleGlyphs(Baseline, Drawn.GlyphRuns, MaxInkReach * Cache.Height());
         return;
     }
     UseFont();

@@ -115,6 +115,10 @@ private:
     class TTextCache {
     public:
         const QFontMetrics& Metrics(const QFont& Font, const QPaintDevice* Device);
+        // The line height and ascent of the latest Metrics call's metrics,
+        // asked of them once: each question goes through the font's engine.
+        int Height() const { return FHeight; }
+        int Ascent() const { return FAscent; }
         // DrawnText, measured in the font of the latest Metrics call, on
         // Device (of that call's dots per inch); laid out there if it is drawn
         // from glyphs.
@@ -147,6 +151,7 @@ private:
         // without lines.
         bool LaysOutAsDrawn(const QString& DrawnText) const;
         bool HasLines() const;
+        const TText& Remember(const QString& DrawnText, const TText& Entry);
         TText Measure(const QString& DrawnText, const QPaintDevice* Device) const;
         // Text laid out, or as much of its start as can show.
         TLaidOut LayOutShowable(const QString& Text, const QPaintDevice* Device) const;
@@ -169,7 +174,14 @@ private:
         std::optional<TDigits> FDigits;
         QFont FFont;
         int FDpi = 0;
+        int FHeight = 0;
+        int FAscent = 0;
         QHash<QString, TText> FTexts;
+        // The text asked for last, and its entry in FTexts (valid until the
+        // next insertion or Forget): a control measures a text and then draws
+        // it, and the second question is answered without hashing it again.
+        QString FLastText;
+        const TText* FLast = nullptr;
         qsizetype FChars = 0;
     };
 
