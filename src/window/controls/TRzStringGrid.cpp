@@ -84,7 +84,7 @@ void TRzStringGrid::SetColCount(int Value) {
     FCells.SetColCount(Value);
     FColWidths.resize(FCells.ColCount(), FDefaultColWidth);
     NotifyAccessibleModelChange();
-    update();
+    Invalidate();
 }
 
 int TRzStringGrid::RowCount() const {
@@ -100,7 +100,7 @@ void TRzStringGrid::SetRowCount(int Value) {
         FTopRow = std::min(FTopRow, MaxTopRow());
     NotifyAccessibleModelChange();
     if (RowCanShow(std::min(OldCount, RowCount())))
-        update();
+        Invalidate();
 }
 
 int TRzStringGrid::TopRow() const {
@@ -125,7 +125,7 @@ void TRzStringGrid::CellStored(int ARow) {
     NotifyAccessibleModelChange();
     // Filling thousands of rows below the view repaints nothing.
     if (ARow < RowCount() && RowCanShow(ARow))
-        update();
+        Invalidate();
 }
 
 void TRzStringGrid::ForgetTextsFrom(int ARow) {
@@ -147,7 +147,7 @@ bool TRzStringGrid::DefaultDrawing() const {
 
 void TRzStringGrid::SetDefaultDrawing(bool Value) {
     FDefaultDrawing = Value;
-    update();
+    Invalidate();
 }
 
 int TRzStringGrid::DefaultColWidth() const {
@@ -157,7 +157,7 @@ int TRzStringGrid::DefaultColWidth() const {
 void TRzStringGrid::SetDefaultColWidth(int Value) {
     FDefaultColWidth = std::max(0, Value);
     std::fill(FColWidths.begin(), FColWidths.end(), FDefaultColWidth);
-    update();
+    Invalidate();
 }
 
 int TRzStringGrid::DefaultRowHeight() const {
@@ -171,7 +171,7 @@ int TRzStringGrid::ColWidths(int ACol) const {
 void TRzStringGrid::SetColWidths(int ACol, int Width) {
     CheckColIndex(ACol);
     FColWidths[ACol] = std::max(0, Width);
-    update();
+    Invalidate();
 }
 
 int TRzStringGrid::RowHeights(int ARow) const {
@@ -186,7 +186,7 @@ void TRzStringGrid::SetRowHeights(int ARow, int Height) {
         FRowHeights.erase(ARow);
     else
         FRowHeights[ARow] = Value;
-    update();
+    Invalidate();
 }
 
 QColor TRzStringGrid::Color() const {
@@ -197,7 +197,7 @@ void TRzStringGrid::SetColor(const QColor& Value) {
     FColor = Value;
     if (!FFocusColorSet)
         FFocusColor = Value;
-    update();
+    Invalidate();
 }
 
 QColor TRzStringGrid::FixedColor() const {
@@ -206,7 +206,7 @@ QColor TRzStringGrid::FixedColor() const {
 
 void TRzStringGrid::SetFixedColor(const QColor& Value) {
     FFixedColor = Value;
-    update();
+    Invalidate();
 }
 
 QColor TRzStringGrid::FocusColor() const {
@@ -216,7 +216,7 @@ QColor TRzStringGrid::FocusColor() const {
 void TRzStringGrid::SetFocusColor(const QColor& Value) {
     FFocusColor = Value;
     FFocusColorSet = true;
-    update();
+    Invalidate();
 }
 
 QColor TRzStringGrid::FontColor() const {
@@ -278,7 +278,7 @@ int TRzStringGrid::AccessibleChildIndex(int ACol, int ARow) const {
 void TRzStringGrid::CurrentCellMoved() {
     ScrollIntoView(Row());
     NotifyAccessibleCurrentCell();
-    update();
+    Invalidate();
 }
 
 std::optional<QPoint> TRzStringGrid::KeyTarget(const QKeyEvent& Event) const {
@@ -307,7 +307,7 @@ void TRzStringGrid::ScrollIntoView(int ARow) {
     if (Top == FTopRow)
         return;
     FTopRow = Top;
-    update();
+    Invalidate();
 }
 
 int TRzStringGrid::FirstRowFittingUpTo(int ARow) const {
@@ -450,7 +450,17 @@ QColor TRzStringGrid::BackgroundColor() const {
     return hasFocus() ? FFocusColor : FColor;
 }
 
+void TRzStringGrid::Invalidate() {
+    if (FRepaintPending)
+        return;
+    FRepaintPending = true;
+    update();
+}
+
 void TRzStringGrid::paintEvent(QPaintEvent*) {
+    // Each paint covers at least what was marked for it: what changes from
+    // now on is marked anew.
+    FRepaintPending = false;
     QPainter Painter(this);
     PaintBorder(Painter);
     const QRect Area = CellArea();
@@ -585,7 +595,7 @@ void TRzStringGrid::keyPressEvent(QKeyEvent* Event) {
     if (Event->key() == Qt::Key_PageDown || Event->key() == Qt::Key_PageUp) {
         FTopRow = std::clamp(TopBefore + Row() - RowBefore, 0, MaxTopRow());
         ScrollIntoView(Row());
-        update();
+        Invalidate();
     }
 }
 
@@ -616,7 +626,7 @@ void TRzStringGrid::ScrollByWheelStep(int Rows) {
     const int Top = std::clamp(FTopRow + Rows, 0, MaxTopRow());
     if (Top != FTopRow) {
         FTopRow = Top;
-        update();
+        Invalidate();
     }
     const int Target = std::clamp(Row() + Rows, FTopRow, FTopRow + PageRows() - 1);
     FCells.MoveTo(Col(), Target);
@@ -630,12 +640,12 @@ void TRzStringGrid::resizeEvent(QResizeEvent* Event) {
 
 void TRzStringGrid::focusInEvent(QFocusEvent* Event) {
     QWidget::focusInEvent(Event);
-    update();
+    Invalidate();
 }
 
 void TRzStringGrid::focusOutEvent(QFocusEvent* Event) {
     QWidget::focusOutEvent(Event);
-    update();
+    Invalidate();
 }
 
 void TRzStringGrid::changeEvent(QEvent* Event) {

@@ -161,6 +161,9 @@ protected:
     void changeEvent(QEvent* Event) override;
 
 private:
+    // Marks the whole grid for repainting, once until it next paints: a lookup
+    // that writes hundreds of cells in view asks the window system once.
+    void Invalidate();
     // Brings the moved current cell into view, tells screen readers, repaints.
     void CurrentCellMoved();
     // The cell a key moves the current cell to (perhaps outside the grid), or
@@ -236,6 +239,8 @@ private:
     // Wheel turn not yet worth a whole step, in eighths of a degree.
     int FWheelRemainder = 0;
     TCanvas FCanvas;
+    // The whole grid is marked for repainting and has not painted since.
+    bool FRepaintPending = false;
     // A table reset for screen readers is queued and not yet sent.
     bool FAccessibleResetPending = false;
 };
