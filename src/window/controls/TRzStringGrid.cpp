@@ -482,6 +482,16 @@ TRzStringGrid::TCellPaint TRzStringGrid::CellPaint() const {
 void TRzStringGrid::PaintBorder(QPainter& Painter) {
     const int W = width();
     const int H = height();
+    // In one opaque colour the rings are a frame: four strips, not a line
+    // each per ring (a fill costs by its scanlines more than by its pixels).
+    if (FFixedColor == FColor && FColor.alpha() == 255) {
+        Painter.fillRect(QRect(0, 0, W, BorderWidth), FColor);
+        Painter.fillRect(QRect(0, H - BorderWidth, W, BorderWidth), FColor);
+        Painter.fillRect(QRect(0, BorderWidth, BorderWidth, H - 2 * BorderWidth), FColor);
+        Painter.fillRect(QRect(W - BorderWidth, BorderWidth, BorderWidth, H - 2 * BorderWidth),
+                         FColor);
+        return;
+    }
     // A sunken edge: the top and left lines stop short of the far corner, which
     // belongs to the bottom and right lines.
     for (int Ring = 0; Ring < BorderWidth; ++Ring) {
