@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
 #include <private/qguiapplication_p.h>
 #include <qpa/qplatformaccessibility.h>
 #include <qpa/qplatformintegration.h>
@@ -362,32 +363,57 @@ void PrintTo(const TNoticeCase& Case, std::ostream* Out) {
     *Out << Case.Case;
 }
 
+QPlatformAccessibility* PlatformAccessibility() {
+    return QGuiApplicationPrivate::platformIntegration()->accessibility();
+}
+
+// The platform is told that a screen reader listens, as the AT-SPI bridge
+// would, while this lives.
+class TScreenReaderListening {
+public:
+    TScreenReaderListening() { PlatformAccessibility()->setActive(true); }
+    ~TScreenReaderListening() { PlatformAccessibility()->setActive(false); }
+    TScreenReaderListening(const TScreenReaderListening&) = delete;
+    TScreenReaderListening& operator=(const TScreenReaderListening&) = delete;
+};
+
 class TForm1LookupNotice : public testing::TestWithParam<TNoticeCase> {
 protected:
     std::unique_ptr<TForm1> Form = ShowForm();
+
+    // Shows of the notification during a lookup of the case, after one
+    // lookup before it.
+    int ShowsDuringLookup(bool ScreenReader) {
+        const TNoticeCase& Case = GetParam();
+        LookupWithReply(*Form, HiscorePage(NumberedRows(2)));
+        int Shows = 0;
+        struct TShowCounter : QObject {
+            int& Count;
+            explicit TShowCounter(int& Shows) : Count(Shows) {}
+            bool eventFilter(QObject*, QEvent* Event) override {
+                Count += Event->type() == QEvent::Show;
+                return false;
+            }
+        } Counter(Shows);
+        Form->ntfLookup->installEventFilter(&Counter);
+        Form->strUsername->setText(QString::fromUtf8(Case.Name));
+        std::optional<TScreenReaderListening> Listening;
+        if (ScreenReader)
+            Listening.emplace();
+        if (Case.Connects)
+            LookupWithReply(*Form, HiscorePage(NumberedRows(Case.Rows)));
+        else
+            LookupRefused(*Form);
+        return Shows;
+    }
 };
 
-// Orca speaks a notification when it is shown: each lookup shows it anew,
-// named by what came, and it stays out of sight and out of the way.
+// Orca speaks a notification when it is shown: while a screen reader listens,
+// each lookup shows it anew, named by what came, and it stays out of sight
+// and out of the way.
 TEST_P(TForm1LookupNotice, IsShownNamedByWhatCame) {
     const TNoticeCase& Case = GetParam();
-    LookupWithReply(*Form, HiscorePage(NumberedRows(2)));
-    int Shows = 0;
-    struct TShowCounter : QObject {
-        int& Count;
-        explicit TShowCounter(int& Shows) : Count(Shows) {}
-        bool eventFilter(QObject*, QEvent* Event) override {
-            Count += Event->type() == QEvent::Show;
-            return false;
-        }
-    } Counter(Shows);
-    Form->ntfLookup->installEventFilter(&Counter);
-    Form->strUsername->setText(QString::fromUtf8(Case.Name));
-    if (Case.Connects)
-        LookupWithReply(*Form, HiscorePage(NumberedRows(Case.Rows)));
-    else
-        LookupRefused(*Form);
-    EXPECT_EQ(Shows, 1);
+    EXPECT_EQ(ShowsDuringLookup(true), 1);
     EXPECT_TRUE(Form->ntfLookup->isVisible());
     QAccessibleInterface* Notice = Accessible(Form->ntfLookup);
     ASSERT_NE(Notice, nullptr);
@@ -397,6 +423,18 @@ TEST_P(TForm1LookupNotice, IsShownNamedByWhatCame) {
     EXPECT_TRUE(Form->ntfLookup->size().isEmpty());
     EXPECT_EQ(Form->ntfLookup->focusPolicy(), Qt::NoFocus);
     EXPECT_TRUE(Form->ntfLookup->testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+// With nobody listening, showing it anew would tell no one (and cost a round
+// trip to the display server); it stays shown, named by what came, for a
+// screen reader started later.
+TEST_P(TForm1LookupNotice, WithoutAScreenReaderStaysShownNamedByWhatCame) {
+    const TNoticeCase& Case = GetParam();
+    EXPECT_EQ(ShowsDuringLookup(false), 0);
+    EXPECT_TRUE(Form->ntfLookup->isVisible());
+    QAccessibleInterface* Notice = Accessible(Form->ntfLookup);
+    ASSERT_NE(Notice, nullptr);
+    EXPECT_EQ(Notice->text(QAccessible::Name), QString::fromUtf8(Case.Message));
 }
 
 INSTANTIATE_TEST_SUITE_P(Outcomes, TForm1LookupNotice, testing::ValuesIn(NoticeCases),
@@ -422,17 +460,14 @@ protected:
         LookupWithReply(*Form, HiscorePage(NumberedRows(3)));
         QTest::keyClicks(Form->strUsername, "Fenlow");
         QAccessible::installUpdateHandler(RecordEvent);
-        Platform()->setActive(true);
+        PlatformAccessibility()->setActive(true);
         ASSERT_TRUE(QAccessible::isActive());
     }
     void TearDown() override {
-        Platform()->setActive(false);
+        PlatformAccessibility()->setActive(false);
         QAccessible::installUpdateHandler(nullptr);
         SeenFrom = nullptr;
         SeenEvents.clear();
-    }
-    static QPlatformAccessibility* Platform() {
-        return QGuiApplicationPrivate::platformIntegration()->accessibility();
     }
     void TabToGrid() {
         QTest::keyClick(Form->strUsername, Qt::Key_Tab);
