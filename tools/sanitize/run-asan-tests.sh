@@ -22,6 +22,11 @@ readonly DefaultTestTimeout=300
 # What a report's first line holds; the output of every test is searched for it.
 readonly ReportPattern='runtime error:|ERROR: (AddressSanitizer|LeakSanitizer)'
 readonly ProgressPattern='^ *[0-9]+/[0-9]+ Test +#|tests passed|tests FAILED|^[[:space:]]*[0-9]+ - '
+# Qt's libraries keep no frame pointers, so the stack taken the fast way at an
+# allocation ends at the first Qt frame. The tests with this label run with
+# full allocation stacks, so that lsan.supp can name the Qt function (not a
+# whole Qt library) that a leak of Qt's own under a screen reader passes through.
+readonly FullStackLabel=a11y
 
 # ctest -V prefixes each line a test prints with the test's number.
 print_failed_output() {
@@ -50,14 +55,18 @@ mkdir -p "$ReportDir"
 # AddressSanitizer and writes to stderr, so those reports are found in the test
 # output. abort_on_error makes the process that found a problem end at once
 # with SIGABRT, so its test fails too.
-export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:detect_odr_violation=2:log_path=$ReportDir/asan"
+readonly AsanOptions="detect_leaks=1:halt_on_error=1:abort_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:detect_odr_violation=2:log_path=$ReportDir/asan"
 export LSAN_OPTIONS="suppressions=$ScriptDir/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:abort_on_error=1:report_error_type=1"
 
 OutputLog="$BuildDir/$OutputLogName"
+: >"$OutputLog"
 Status=0
-ctest --test-dir "$BuildDir" -V --timeout "$DefaultTestTimeout" -j "$(nproc)" "$@" \
-    >"$OutputLog" 2>&1 || Status=$?
+ASAN_OPTIONS=$AsanOptions ctest --test-dir "$BuildDir" -V --timeout "$DefaultTestTimeout" \
+    -j "$(nproc)" -LE "$FullStackLabel" "$@" >>"$OutputLog" 2>&1 || Status=$?
+ASAN_OPTIONS=$AsanOptions:fast_unwind_on_malloc=0 ctest --test-dir "$BuildDir" -V \
+    --timeout "$DefaultTestTimeout" -j "$(nproc)" -L "$FullStackLabel" "$@" \
+    >>"$OutputLog" 2>&1 || Status=$?
 grep -E "$ProgressPattern" "$OutputLog" || true
 ((Status == 0)) || print_failed_output
 
