@@ -24,7 +24,8 @@ public:
                     const std::function<void(TForm1&)>& BeforeShow = nullptr);
 
     // Gives the running application object its title (the caption of every
-    // message box), its icon and its desktop file name, and the window and its
-    // controls their screen-reader interfaces.
+    // message box), its icon, its desktop file name and its fonts (the form's
+    // by default, the desktop's for menus and message boxes), and the window
+    // and its controls their screen-reader interfaces.
     static void SetUpApplication();
 };
