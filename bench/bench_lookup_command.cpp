@@ -126,6 +126,17 @@ double UntilPainted(TPaintCounter& Counter, const std::function<void()>& Action)
     return MillisSince(Start);
 }
 
+// Enter in Box as a person presses it: the name typed has been painted before
+// the key goes down, and the key comes up only after the frame that shows the
+// result, so neither repaint of the box counts. Returns milliseconds from the
+// press to the repaint of Counter's widget.
+double EnterUntilPainted(TPaintCounter& Counter, QWidget& Box) {
+    QApplication::processEvents();
+    const double Millis = UntilPainted(Counter, [&] { QTest::keyPress(&Box, Qt::Key_Return); });
+    QTest::keyRelease(&Box, Qt::Key_Return);
+    return Millis;
+}
+
 void WaitExposed(QWidget& Window) {
     Window.show();
     Window.activateWindow();
@@ -291,8 +302,7 @@ void BenchRealisticCommand(int Rounds) {
     int Player = 0;
     const auto Command = [&](int Index) {
         Form->strUsername->setText(QString::fromStdString(PlayerName(Index)));
-        const double Millis =
-            UntilPainted(Counter, [&] { QTest::keyClick(Form->strUsername, Qt::Key_Return); });
+        const double Millis = EnterUntilPainted(Counter, *Form->strUsername);
         CheckRows(*Form, Rows);
         return Millis;
     };
@@ -304,8 +314,7 @@ void BenchRealisticCommand(int Rounds) {
     int ReferencePlayer = 0;
     const auto ReferenceLookup = [&](int Index) {
         Reference.Name->setText(QString::fromStdString(PlayerName(Index)));
-        const double Millis =
-            UntilPainted(ReferencePaints, [&] { QTest::keyClick(Reference.Name, Qt::Key_Return); });
+        const double Millis = EnterUntilPainted(ReferencePaints, *Reference.Name);
         if (Reference.Table->rowCount() != Rows + 1)
             Fail("the reference table shows the wrong rows");
         return Millis;
@@ -389,8 +398,7 @@ void BenchLongCells() {
     TPaintCounter Counter(Grid);
     std::printf("one row of three cells of %.1f MB each\n", LongCellBytes / 1e6);
 
-    const double Lookup =
-        UntilPainted(Counter, [&] { QTest::keyClick(Form->strUsername, Qt::Key_Return); });
+    const double Lookup = EnterUntilPainted(Counter, *Form->strUsername);
     CheckRows(*Form, 1);
     TFigures Repaint, Sizing, Click, Typing, Again;
     for (int Repeat = 0; Repeat < LongCellRepeats; ++Repeat) {
@@ -409,8 +417,7 @@ void BenchLongCells() {
         QApplication::processEvents();
         Typing.push_back(MillisSince(TypeStart));
         // The same page again: the previous one is freed inside the timing.
-        Again.push_back(
-            UntilPainted(Counter, [&] { QTest::keyClick(Form->strUsername, Qt::Key_Return); }));
+        Again.push_back(EnterUntilPainted(Counter, *Form->strUsername));
         CheckRows(*Form, 1);
     }
     std::printf("  %-40s %10.1f\n", "first lookup, Enter to repaint, ms", Lookup);
@@ -466,8 +473,7 @@ void BenchManyRows() {
     TPaintCounter Counter(*Form->gridHiscores);
     const auto Command = [&](const char* Player, int Rows) {
         Form->strUsername->setText(QString::fromLatin1(Player));
-        const double Millis =
-            UntilPainted(Counter, [&] { QTest::keyClick(Form->strUsername, Qt::Key_Return); });
+        const double Millis = EnterUntilPainted(Counter, *Form->strUsername);
         CheckRows(*Form, Rows);
         return Millis;
     };
@@ -510,8 +516,7 @@ void BenchCostlyPage(const char* Name, const std::vector<RawHSDat>& Rows) {
         auto Form = ShowWindowFor(Server.Port());
         TRzStringGrid& Grid = *Form->gridHiscores;
         TPaintCounter Counter(Grid);
-        Lookup.push_back(
-            UntilPainted(Counter, [&] { QTest::keyClick(Form->strUsername, Qt::Key_Return); }));
+        Lookup.push_back(EnterUntilPainted(Counter, *Form->strUsername));
         CheckRows(*Form, static_cast<int>(Rows.size()));
         const auto Start = TClock::now();
         Grid.repaint();
