@@ -94,6 +94,10 @@ TEST_F(TGridCellsTest, EightBitTextsReadBackInTheLocalCodePage) {
         {Accented, QString::fromLocal8Bit(Accented.c_str())},
         {"12,345\n\t ", "12,345\n\t "},
         {std::string("a\0b", 3), QString::fromLocal8Bit(QByteArray("a\0b", 3))},
+        // Longer than a text kept within the cell, and one whose last byte
+        // alone is not ASCII.
+        {"Deep-water basket weaving", "Deep-water basket weaving"},
+        {"Weaving\xff", QString::fromLocal8Bit("Weaving\xff")},
         {"", ""},
     };
     for (std::size_t Index = 0; Index < Cases.size(); ++Index) {

@@ -257,6 +257,35 @@ TEST_F(TCanvasTest, DigitsPastTheBoundAreMeasuredAndDrawnAsWhenLaidOut) {
     EXPECT_EQ(Image, Expected);
 }
 
+// Texts of digits placed one after another, each measured before it is drawn
+// as a grid cell is: every one is drawn and measured as when laid out, the
+// short after the long and the long after the short, and none is remembered.
+TEST_F(TCanvasTest, DigitTextsPlacedInTurnAreDrawnAsWhenLaidOut) {
+    const QList<QString> Figures{"7", "1234567890", QString(300, u'9'), "42", "", "08"};
+    QImage Expected = Image;
+    TCanvas LaidOut(CellFont());
+    LaidOut.BrushColor = BrushColor;
+    LaidOut.FontColor = InkColor;
+    QPainter Painter(&Expected);
+    Painter.setClipRect(Expected.rect());
+    LaidOut.BeginPaint(Painter);
+    Canvas.PrepareGlyphs(QStringLiteral("0123456789"), QImage::Format_RGB32, 1);
+    PaintOnImage([&] {
+        Canvas.Painter()->setClipRect(Image.rect());
+        for (int Index = 0; Index < Figures.size(); ++Index) {
+            SCOPED_TRACE(Figures[Index].left(10).toStdString());
+            EXPECT_EQ(Canvas.TextWidth(Figures[Index]), LaidOut.TextWidth(Figures[Index]));
+            Canvas.TextOut(2 * Index, 18 * Index, Figures[Index]);
+            LaidOut.TextOut(2 * Index, 18 * Index, Figures[Index]);
+        }
+    });
+    LaidOut.EndPaint();
+    Painter.end();
+    EXPECT_FALSE(InkBounds(Image).isEmpty());
+    EXPECT_EQ(Image, Expected);
+    EXPECT_EQ(Canvas.CachedChars(), 0);
+}
+
 // Many long distinct texts, each cut at the drawn bound.
 constexpr int LongTexts = 100;
 constexpr qsizetype LongTextChars = TCanvas::MaxTextChars + 1'000;

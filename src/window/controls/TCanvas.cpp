@@ -141,8 +141,6 @@ TCanvas::TText TCanvas::TTextCache::Measure(const QString& DrawnText,
                                             const QPaintDevice* Device) const {
     TText Measured;
     const bool Plain = LaysOutAsDrawn(DrawnText);
-    if (Plain && FDigits && Device == nullptr && IsDigits(DrawnText))
-        return PlacedDigits(DrawnText);
     if (!Plain)
         Measured.Shown = WithBoundedClusters(DrawnText);
     Measured.FromGlyphs = Plain || (!HasLines() && Measured.Shown.size() > MaxPainterChars);
@@ -152,6 +150,7 @@ TCanvas::TText TCanvas::TTextCache::Measure(const QString& DrawnText,
     }
     TLaidOut LaidOut = LayOutShowable(Plain ? DrawnText : Measured.Shown, Device);
     Measured.GlyphRuns = std::move(LaidOut.Runs);
+    Measured.Glyphs = GlyphCount(Measured.GlyphRuns);
     Measured.Width = std::min(LaidOut.Advance, MaxTextWidth);
     Measured.Shown.clear();
     return Measured;
@@ -204,6 +203,8 @@ TCanvas::TTextCache::LayOutShowable(const QString& Text, const QPaintDevice* Dev
 
 const TCanvas::TText& TCanvas::TTextCache::Text(const QString& DrawnText,
                                                 const QPaintDevice* Device) {
+    if (FDigits && Device == nullptr && !HasLines() && IsDigits(DrawnText))
+        return PlacedDigits(DrawnText);
     // Sharing its data, the text is the one asked for last.
     if (FLast != nullptr && DrawnText.isSharedWith(FLastText))
         return *FLast;
@@ -275,33 +276,32 @@ void TCanvas::TTextCache::PrepareDigits() {
         if (!DigitsLayOutSideBySide(Digits, Length))
             return;
     Digits.Run.setBoundingRect(QRectF());
+    Digits.Placed.FromGlyphs = true;
+    Digits.Placed.GlyphRuns.append(Digits.Run);
     FDigits = std::move(Digits);
 }
 
 // As LayOutShowable lays it out: the glyphs up to where none can show, the
-// width of the whole text.
-TCanvas::TText TCanvas::TTextCache::PlacedDigits(const QString& DrawnText) const {
+// width of the whole text. Placing them costs less than remembering them.
+const TCanvas::TText& TCanvas::TTextCache::PlacedDigits(const QString& DrawnText) {
     const qint64 Reach = qint64(MaxTextWidth + FHeight) * FixedSteps;
-    QList<quint32> Glyphs;
-    QList<QPointF> Positions;
-    Glyphs.reserve(DrawnText.size());
-    Positions.reserve(DrawnText.size());
+    FDigits->PlacedGlyphs.clear();
+    FDigits->PlacedPositions.clear();
     qint64 X = 0;
     for (const QChar Char : DrawnText) {
         const int Digit = Char.unicode() - u'0';
         if (X < Reach) {
-            Glyphs.append(FDigits->Glyphs[Digit]);
-            Positions.append(QPointF(qreal(X) / FixedSteps, FDigits->Baseline));
+            FDigits->PlacedGlyphs.push_back(FDigits->Glyphs[Digit]);
+            FDigits->PlacedPositions.emplace_back(qreal(X) / FixedSteps, FDigits->Baseline);
         }
         X += FDigits->Advances[Digit];
     }
-    TText Placed;
-    Placed.FromGlyphs = true;
+    TText& Placed = FDigits->Placed;
+    Placed.Glyphs = static_cast<qsizetype>(FDigits->PlacedGlyphs.size());
     Placed.Width = std::min(qRound(qreal(X) / FixedSteps), MaxTextWidth);
-    QGlyphRun Run = FDigits->Run;
-    Run.setGlyphIndexes(Glyphs);
-    Run.setPositions(Positions);
-    Placed.GlyphRuns.append(Run);
+    Placed.GlyphRuns.first().setRawData(FDigits->PlacedGlyphs.data(),
+                                        FDigits->PlacedPositions.data(),
+                                        static_cast<int>(Placed.Glyphs));
     return Placed;
 }
 
@@ -381,7 +381,7 @@ void TCanvas::TextOut(int X, int Y, const QString& Text) {
     UsePenColor();
     const QPoint Baseline(X, Y + Cache.Ascent());
     if (Drawn.FromGlyphs) {
-        DrawVisibleGlyphs(Baseline, Drawn.GlyphRuns, MaxInkReach * Cache.Height());
+        DrawVisibleGlyphs(Baseline, Drawn, MaxInkReach * Cache.Height());
         return;
     }
     UseFont();
@@ -390,8 +390,9 @@ void TCanvas::TextOut(int X, int Y, const QString& Text) {
 
 // Every glyph is drawn by itself, so leaving out those whose ink cannot reach
 // the clip changes no pixel.
-void TCanvas::DrawVisibleGlyphs(const QPoint& Baseline, const QList<QGlyphRun>& Runs, int Reach) {
-    if (GlyphCount(Runs) <= MaxGlyphsDrawnWhole || !FPainter->hasClipping()) {
+void TCanvas::DrawVisibleGlyphs(const QPoint& Baseline, const TText& Drawn, int Reach) {
+    const QList<QGlyphRun>& Runs = Drawn.GlyphRuns;
+    if (Drawn.Glyphs <= MaxGlyphsDrawnWhole || !FPainter->hasClipping()) {
         for (const QGlyphRun& Run : Runs)
             FPainter->drawGlyphRun(Baseline, Run);
         return;

@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QString>
 #include <optional>
+#include <vector>
 
 class QPaintDevice;
 class QPainter;
@@ -108,6 +109,8 @@ private:
         QString Shown;
         // Placed relative to the start of the baseline.
         QList<QGlyphRun> GlyphRuns;
+        // Of all the runs together.
+        qsizetype Glyphs = 0;
     };
 
     // Metrics of one font on one kind of device (known by its logical dots per
@@ -121,14 +124,15 @@ private:
         int Ascent() const { return FAscent; }
         // DrawnText, measured in the font of the latest Metrics call, on
         // Device (of that call's dots per inch); laid out there if it is drawn
-        // from glyphs.
+        // from glyphs. Valid until the next call.
         const TText& Text(const QString& DrawnText, const QPaintDevice* Device);
         void Forget();
         // Lays out every digit, and every string of two and of three digits,
         // in the font of the latest Metrics call on the screen; where each
         // lays out as its digits' glyphs side by side, each at the sum of the
         // advances before it (no kerning, no substitution), later texts of
-        // digits alone are placed from the digits' glyphs, not laid out.
+        // digits alone are placed from the digits' glyphs, not laid out nor
+        // remembered.
         void PrepareDigits();
         // Characters of the texts remembered.
         qsizetype Chars() const { return FChars; }
@@ -157,17 +161,22 @@ private:
         TLaidOut LayOutShowable(const QString& Text, const QPaintDevice* Device) const;
 
         // The glyph and advance of each digit, in the layout's fixed-point
-        // steps, and the run they are placed in.
+        // steps, and the run they are placed in. The text placed last lies
+        // in Placed, whose one run refers to PlacedGlyphs and PlacedPositions.
         struct TDigits {
             QGlyphRun Run;
             quint32 Glyphs[10] = {};
             qint64 Advances[10] = {};
             qreal Baseline = 0;
+            TText Placed;
+            std::vector<quint32> PlacedGlyphs;
+            std::vector<QPointF> PlacedPositions;
         };
         // Whether each string of Length digits (all of them) lays out as
         // its digits placed side by side.
         bool DigitsLayOutSideBySide(const TDigits& Digits, int Length) const;
-        TText PlacedDigits(const QString& DrawnText) const;
+        // Valid until the next call, or until the digits are prepared again.
+        const TText& PlacedDigits(const QString& DrawnText);
 
         std::optional<QFontMetrics> FMetrics;
         // Set by PrepareDigits, for the font and device it was made in.
@@ -199,8 +208,8 @@ private:
     // Set the pen to FontColor and the font to Font unless they are so already.
     void UsePenColor();
     void UseFont();
-    // Draws the glyphs of Runs that can show, Baseline being the runs' origin.
-    void DrawVisibleGlyphs(const QPoint& Baseline, const QList<QGlyphRun>& Runs, int Reach);
+    // Draws the glyphs of Drawn that can show, Baseline being its runs' origin.
+    void DrawVisibleGlyphs(const QPoint& Baseline, const TText& Drawn, int Reach);
     // Forgets what the canvas knows of the painter's state and the pixels.
     void ForgetPaintState();
 

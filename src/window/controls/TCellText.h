@@ -1,14 +1,15 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
+#include <string>
 #include <string_view>
 #include <variant>
 
 // The text of one grid cell. Text that arrives as 8-bit text of the local code
 // page is kept so, and turned into a QString only when it is first read: a
 // result of many thousands of rows converts the few that are shown or measured,
-// and its hidden rows hold a byte per character.
+// and its hidden rows hold a byte per character (a short text within the cell
+// itself, with no block of its own).
 class TCellText {
 public:
     TCellText() = default;
@@ -19,5 +20,5 @@ public:
     const QString& Text() const;
 
 private:
-    mutable std::variant<QString, QByteArray> FText;
+    mutable std::variant<QString, std::string> FText;
 };
