@@ -167,12 +167,14 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- Sending ----------------------------------------------------------------
 
+// Lines held back for the next one count as written and arrive with it, in order.
 TEST(TTcpClientSend, WritesTextFollowedByLineEndAndReturnsTheCount) {
+    using TPush = TTcpClient::TPush;
     TScriptedServer Server("</html>");
     TRecordingClient Recording(Loopback, Server.Port());
     Recording.Client.Connect();
-    EXPECT_EQ(Recording.Client.SendLn("GET / HTTP/1.1"), 16);
-    EXPECT_EQ(Recording.Client.SendLn("X: 1", "\n"), 5);
+    EXPECT_EQ(Recording.Client.SendLn("GET / HTTP/1.1", "\r\n", TPush::WithNextLine), 16);
+    EXPECT_EQ(Recording.Client.SendLn("X: 1", "\n", TPush::WithNextLine), 5);
     EXPECT_EQ(Recording.Client.SendLn(""), 2);
     EXPECT_EQ(Recording.Client.SendLn(""), 2);
     EXPECT_EQ(Server.Request(), "GET / HTTP/1.1\r\nX: 1\n\r\n\r\n");

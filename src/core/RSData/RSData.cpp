@@ -100,8 +100,10 @@ bool THiscores::FetchHiscores(const std::string& Username) {
         return false;
 
     // A failing send is not fatal: whatever the server answers is still read.
-    FClient->SendLn(RequestLine(Username), LineEnd);
-    FClient->SendLn(std::string("Host: ") + HiscoresHost, LineEnd);
+    // The lines leave in one packet, which the server reads at once.
+    using TPush = TTcpClient::TPush;
+    FClient->SendLn(RequestLine(Username), LineEnd, TPush::WithNextLine);
+    FClient->SendLn(std::string("Host: ") + HiscoresHost, LineEnd, TPush::WithNextLine);
     FClient->SendLn("", LineEnd);
 
     // The headers and the decoded body: no chunk-size line reaches a row.

@@ -185,7 +185,7 @@ void TTcpClient::Connect() {
     }
 }
 
-long TTcpClient::SendLn(std::string_view Text, std::string_view Eol) {
+long TTcpClient::SendLn(std::string_view Text, std::string_view Eol, TPush Push) {
     if (!Connected()) {
         ReportError(ENOTCONN);
         return -1;
@@ -194,10 +194,11 @@ long TTcpClient::SendLn(std::string_view Text, std::string_view Eol) {
     Line.reserve(Text.size() + Eol.size());
     Line.append(Text).append(Eol);
 
+    // MSG_NOSIGNAL: a peer that has closed must not kill the process with SIGPIPE.
+    const int Flags = MSG_NOSIGNAL | (Push == TPush::WithNextLine ? MSG_MORE : 0);
     std::size_t Sent = 0;
     while (Sent < Line.size()) {
-        // MSG_NOSIGNAL: a peer that has closed must not kill the process with SIGPIPE.
-        ssize_t Written = ::send(FSocket, Line.data() + Sent, Line.size() - Sent, MSG_NOSIGNAL);
+        ssize_t Written = ::send(FSocket, Line.data() + Sent, Line.size() - Sent, Flags);
         if (Written < 0 && errno == EINTR)
             continue;
         if (Written < 0) {

@@ -40,9 +40,14 @@ public:
     // Closes the connection; a closed client may connect again.
     void Close();
 
+    // When a line leaves: at once, or held back by the system until a line that
+    // leaves at once follows it, so that the lines of one request leave
+    // together rather than a packet each.
+    enum class TPush { Now, WithNextLine };
+
     // Writes Text followed by Eol in one write (completed if the system takes it
     // in parts). Returns the bytes written, or -1 on failure.
-    long SendLn(std::string_view Text, std::string_view Eol = "\r\n");
+    long SendLn(std::string_view Text, std::string_view Eol = "\r\n", TPush Push = TPush::Now);
 
     // Receives one reply and returns its text without the delimiter, as
     // THttpReplyDecoder reads it: framed as HTTP (the headers, then the decoded
