@@ -70,13 +70,25 @@ bool THiscores::HoldsLargeResult() const {
     return Data.Rows.size() >= LargeResultRows || FReplyBytes >= LargeResultBytes;
 }
 
-void THiscores::ReleaseEarlierResult() {
-    const bool Large = HoldsLargeResult();
-    // Swapped out, not cleared nor assigned {}: both keep the capacity.
-    std::vector<RawHSDat>().swap(Data.Rows);
-    // The expression object holds the whole earlier reply.
-    FRegex.reset();
+struct THiscores::TEarlierResult {
+    std::vector<RawHSDat> Rows;
+    std::unique_ptr<TRegExpr> Regex;
+    bool Large = false;
+};
+
+THiscores::TEarlierResult THiscores::TakeEarlierResult() {
+    TEarlierResult Earlier;
+    Earlier.Large = HoldsLargeResult();
+    // Swapped out, not moved from: Rows is left empty for certain.
+    Earlier.Rows.swap(Data.Rows);
+    Earlier.Regex = std::move(FRegex);
     FReplyBytes = 0;
+    return Earlier;
+}
+
+void THiscores::Release(TEarlierResult Earlier) {
+    const bool Large = Earlier.Large;
+    Earlier = {};
     // The blocks of thousands of small texts, or of one large text the
     // allocator took from its heap, stay with the process unless it is asked
     // to hand them back.
@@ -88,16 +100,20 @@ void THiscores::ReleaseEarlierResult() {
 
 bool THiscores::FetchHiscores(const std::string& Username) {
     Data.Username = Username;
-    ReleaseEarlierResult();
+    TEarlierResult Earlier = TakeEarlierResult();
     CountRows();
 
-    // Replacing the previous client closes its connection.
+    // Replacing the previous client closes its connection first: a server
+    // that serves one connection at a time takes the new one only then.
+    FClient.reset();
     FClient = std::make_unique<TTcpClient>(FEndpoint.Limits);
     FClient->SetRemoteHost(FEndpoint.Host);
     FClient->SetRemotePort(FEndpoint.Port);
     FClient->Connect();
-    if (!FClient->Connected())
+    if (!FClient->Connected()) {
+        Release(std::move(Earlier));
         return false;
+    }
 
     // A failing send is not fatal: whatever the server answers is still read.
     // The lines leave in one packet, which the server reads at once.
@@ -105,6 +121,8 @@ bool THiscores::FetchHiscores(const std::string& Username) {
     FClient->SendLn(RequestLine(Username), LineEnd, TPush::WithNextLine);
     FClient->SendLn(std::string("Host: ") + HiscoresHost, LineEnd, TPush::WithNextLine);
     FClient->SendLn("", LineEnd);
+    // While the server prepares its answer, the previous result is freed.
+    Release(std::move(Earlier));
 
     // The headers and the decoded body: no chunk-size line reaches a row.
     std::string Reply = FClient->ReceiveLn(ReplyDelimiter, TReplyFraming::Http);

@@ -86,10 +86,16 @@ public:
     HiscoreData Data;
 
 private:
+    // What the previous lookup found: its rows, and its expression object,
+    // which holds its whole reply.
+    struct TEarlierResult;
+
     std::string RequestLine(const std::string& Username) const;
-    // Frees the rows and the reply of the previous lookup; after a large
-    // result, hands the memory back to the system.
-    void ReleaseEarlierResult();
+    // Takes the previous lookup's rows and reply out of the component, which
+    // then holds none.
+    TEarlierResult TakeEarlierResult();
+    // Frees them; after a large result, hands the memory back to the system.
+    static void Release(TEarlierResult Earlier);
     bool HoldsLargeResult() const;
     void ExtractRows(std::string Reply);
     void AddRow(std::string Skill, std::string Rank, std::string Level, std::string Exp);
