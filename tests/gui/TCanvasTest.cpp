@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -284,6 +285,81 @@ TEST_F(TCanvasTest, DigitTextsPlacedInTurnAreDrawnAsWhenLaidOut) {
     EXPECT_FALSE(InkBounds(Image).isEmpty());
     EXPECT_EQ(Image, Expected);
     EXPECT_EQ(Canvas.CachedChars(), 0);
+}
+
+// Cells as a grid paints them: each filled, then its text drawn on the fill,
+// here in pens of two colours, on an image of Scale device pixels a unit.
+struct TCellsCase {
+    const char* Name;
+    QList<QString> Texts;
+    // The fill's rectangle around the text's box: the text's box alone lets
+    // the ink of some glyphs out of it.
+    QMargins Around;
+    qreal Scale;
+    // Whether images of the texts are kept from the second paint on (and
+    // copied wherever their pixels fall on the fill alone).
+    bool Kept;
+};
+
+const TCellsCase CellsCases[] = {
+    {"Cells", {"Skill", "Woodcarving", "Level", "Exp", "Glassblowing"}, {4, 2, 4, 3}, 1, true},
+    {"FillOfTheTextBoxAlone", {"Joinery", "jay", "W"}, {0, 0, 0, 0}, 1, true},
+    {"TwoDevicePixelsAUnit", {"Skill", "Woodcarving"}, {4, 2, 4, 3}, 2, false},
+};
+
+class TCanvasCells : public testing::TestWithParam<TCellsCase> {};
+
+// Paints the case's cells three times, each paint over the image left by the
+// one before: on one canvas, or on a new one each time, whose texts are all
+// drawn from their glyphs.
+QImage PaintedCells(const TCellsCase& Case, bool OneCanvas) {
+    constexpr int Paints = 3;
+    QImage Image(QSize(ImageSize * 2, ImageSize) * Case.Scale, QImage::Format_RGB32);
+    Image.setDevicePixelRatio(Case.Scale);
+    Image.fill(PageColor);
+    const QFontMetrics Metrics(CellFont());
+    std::optional<TCanvas> Canvas;
+    for (int Paint = 0; Paint < Paints; ++Paint) {
+        if (!OneCanvas || !Canvas)
+            Canvas.emplace(CellFont());
+        QPainter Painter(&Image);
+        Canvas->BeginPaint(Painter);
+        for (int Index = 0; Index < Case.Texts.size(); ++Index) {
+            const QString& Text = Case.Texts[Index];
+            const QPoint At(3 + 9 * (Index % 2), 4 + 21 * Index);
+            Canvas->BrushColor = BrushColor;
+            Canvas->FillRect(QRect(At, QSize(Canvas->TextWidth(Text), Metrics.height()))
+                                 .marginsAdded(Case.Around));
+            Canvas->FontColor = Index % 2 == 0 ? InkColor : QColor(Qt::white);
+            Canvas->TextOut(At.x(), At.y(), Text);
+        }
+        Canvas->EndPaint();
+    }
+    EXPECT_EQ(Canvas->KeptImagePixels() > 0, OneCanvas && Case.Kept);
+    return Image;
+}
+
+TEST_P(TCanvasCells, RepaintsFromKeptImagesGiveThePixelsOfTheGlyphs) {
+    const QImage FromGlyphs = PaintedCells(GetParam(), false);
+    ASSERT_FALSE(InkBounds(FromGlyphs).isEmpty());
+    EXPECT_EQ(PaintedCells(GetParam(), true), FromGlyphs);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TCanvasCells, testing::ValuesIn(CellsCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// Many distinct texts drawn again keep images up to the pixel bound only.
+TEST_F(TCanvasTest, KeptImagesStayWithinThePixelBound) {
+    Image = QImage(ImageSize * 4, ImageSize, QImage::Format_RGB32);
+    for (int Paint = 0; Paint < 2; ++Paint)
+        PaintOnImage([&] {
+            for (int Index = 0; Index < 2'000; ++Index) {
+                Canvas.FillRect(Image.rect());
+                Canvas.TextOut(5, 5, QStringLiteral("Weaving %1").arg(Index));
+            }
+        });
+    EXPECT_GT(Canvas.KeptImagePixels(), 0);
+    EXPECT_LE(Canvas.KeptImagePixels(), TCanvas::MaxKeptImagePixels);
 }
 
 // Many long distinct texts, each cut at the drawn bound.

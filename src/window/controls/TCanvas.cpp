@@ -1,6 +1,7 @@
 #include "TCanvas.h"
 
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -277,6 +278,8 @@ void TCanvas::TTextCache::PrepareDigits() {
             return;
     Digits.Run.setBoundingRect(QRectF());
     Digits.Placed.FromGlyphs = true;
+    // It holds a different text at each use.
+    Digits.Placed.Image.Refused = true;
     Digits.Placed.GlyphRuns.append(Digits.Run);
     FDigits = std::move(Digits);
 }
@@ -310,10 +313,19 @@ void TCanvas::TTextCache::Forget() {
     FLastText.clear();
     FTexts.clear();
     FChars = 0;
+    FImagePixels = 0;
+}
+
+bool TCanvas::TTextCache::HasImageRoom(qsizetype Pixels) const {
+    return FImagePixels + Pixels <= MaxKeptImagePixels;
 }
 
 qsizetype TCanvas::CachedChars() const {
     return FWidths.Chars() + FDeviceWidths.Chars();
+}
+
+qsizetype TCanvas::KeptImagePixels() const {
+    return FWidths.ImagePixels() + FDeviceWidths.ImagePixels();
 }
 
 int TCanvas::TextWidth(const QString& Text) const {
@@ -374,16 +386,21 @@ void TCanvas::TextOut(int X, int Y, const QString& Text) {
     const TText& Drawn = Cache.Text(DrawnPart(Text), FPaintDevice);
     const QRect Background(X, Y, Drawn.Width, Cache.Height());
     const bool Filled = LatestFillCovers(Background);
+    // What holds the brush colour alone once the background is filled.
+    const QRect Uniform = Filled ? (FHeldFill ? FHeldFill : FDrawnFill)->Rect : Background;
     Flush();
     if (!Filled)
         FPainter->fillRect(Background, BrushColor);
     FDrawnFill.reset();
-    UsePenColor();
     const QPoint Baseline(X, Y + Cache.Ascent());
     if (Drawn.FromGlyphs) {
-        DrawVisibleGlyphs(Baseline, Drawn, MaxInkReach * Cache.Height());
+        if (!DrawKeptImage(Cache, Baseline, Drawn, Uniform)) {
+            UsePenColor();
+            DrawVisibleGlyphs(Baseline, Drawn, MaxInkReach * Cache.Height());
+        }
         return;
     }
+    UsePenColor();
     UseFont();
     FPainter->drawText(Baseline, Drawn.Shown);
 }
@@ -419,6 +436,86 @@ void TCanvas::DrawVisibleGlyphs(const QPoint& Baseline, const TText& Drawn, int 
             FPainter->drawGlyphRun(Baseline, Shown);
         }
     }
+}
+
+const QImage* TCanvas::CopyableTarget() const {
+    const QPaintEngine* Engine = FPainter->paintEngine();
+    if (Engine == nullptr || Engine->type() != QPaintEngine::Raster)
+        return nullptr;
+    const QPaintDevice* Device = Engine->paintDevice();
+    if (Device == nullptr || Device->devType() != QInternal::Image)
+        return nullptr;
+    const auto* Target = static_cast<const QImage*>(Device);
+    const QTransform Transform = FPainter->deviceTransform();
+    const bool WholePixels = Transform.type() <= QTransform::TxTranslate &&
+                             Transform.dx() == std::floor(Transform.dx()) &&
+                             Transform.dy() == std::floor(Transform.dy());
+    const bool Plain = FPainter->opacity() == 1 &&
+                       FPainter->compositionMode() == QPainter::CompositionMode_SourceOver;
+    return Target->depth() == 32 && Target->devicePixelRatio() == 1 && WholePixels && Plain
+               ? Target
+               : nullptr;
+}
+
+bool TCanvas::DrawKeptImage(TTextCache& Cache, const QPoint& Baseline, const TText& Drawn,
+                            const QRect& Uniform) {
+    TTextImage& Image = Drawn.Image;
+    const QImage* Target = CopyableTarget();
+    if (Image.Refused || Target == nullptr || BrushColor.alpha() != 255 ||
+        Drawn.Glyphs > MaxGlyphsDrawnWhole)
+        return false;
+    const QRgb Pen = FontColor.rgba();
+    const QRgb Brush = BrushColor.rgba();
+    // A first draw alike is drawn from the glyphs: a text shown once, as a
+    // new figure mostly is, costs no image.
+    if (Image.Pen != Pen || Image.Brush != Brush || Image.Format != Target->format()) {
+        Image = TTextImage{QImage(), QPoint(), Pen, Brush, Target->format(), false};
+        return false;
+    }
+    if (Image.Pixels.isNull() && !KeepImage(Cache, Drawn, Target->format()))
+        return false;
+    const QRect Covered(Baseline + Image.Offset, Image.Pixels.size());
+    if (!Uniform.contains(Covered))
+        return false;
+    FPainter->drawImage(Covered.topLeft(), Image.Pixels);
+    return true;
+}
+
+bool TCanvas::KeepImage(TTextCache& Cache, const TText& Drawn, QImage::Format Format) {
+    // The ink of a glyph keeps within a line height of the text's box here,
+    // or the text is not kept.
+    const int Margin = Cache.Height();
+    const QPoint Origin(Margin, Margin + Cache.Ascent());
+    TTextImage& Image = Drawn.Image;
+    const QSize Size(Drawn.Width + 2 * Margin, Cache.Height() + 2 * Margin);
+    if (!Cache.HasImageRoom(qsizetype(Size.width()) * Size.height())) {
+        Image.Refused = true;
+        return false;
+    }
+    QImage Scratch(Size, Format);
+    Scratch.fill(BrushColor);
+    QPainter Painter(&Scratch);
+    Painter.setRenderHints(FPainter->renderHints());
+    Painter.setPen(FontColor);
+    for (const QGlyphRun& Run : Drawn.GlyphRuns)
+        Painter.drawGlyphRun(Origin, Run);
+    Painter.end();
+    const auto Fill = reinterpret_cast<const quint32*>(Scratch.constScanLine(0))[0];
+    QRect Ink;
+    for (int Y = 0; Y < Scratch.height(); ++Y) {
+        const auto* Line = reinterpret_cast<const quint32*>(Scratch.constScanLine(Y));
+        for (int X = 0; X < Scratch.width(); ++X)
+            if (Line[X] != Fill)
+                Ink |= QRect(X, Y, 1, 1);
+    }
+    if (Ink.isEmpty() || !Scratch.rect().adjusted(1, 1, -1, -1).contains(Ink)) {
+        Image.Refused = true;
+        return false;
+    }
+    Cache.KeepImagePixels(qsizetype(Ink.width()) * Ink.height());
+    Image.Pixels = Scratch.copy(Ink);
+    Image.Offset = Ink.topLeft() - Origin;
+    return true;
 }
 
 void TCanvas::PrepareGlyphs(const QString& Text, QImage::Format Format,

@@ -28,7 +28,9 @@ class QPainter;
 // are remembered per text until the font changes, so a text is laid out once,
 // not at every paint: a plain Latin text is laid out once for both its width and
 // its glyphs; of its glyphs only those that can reach the visible part of the
-// device are drawn.
+// device are drawn. A short text drawn again in the same pen on a fill of the
+// same colour, where that fill alone lies under all its ink, is copied from
+// an image of it instead, pixel for pixel what its glyphs would give.
 //
 // Within a paint the canvas holds a fill back until something is drawn over it:
 // a fill that the next fill covers wholly in an opaque colour is never drawn,
@@ -59,6 +61,10 @@ public:
     // that would pass either makes the measure forget all it remembered.
     static constexpr qsizetype MaxRememberedTexts = 4'096;
     static constexpr qsizetype MaxRememberedChars = 1 << 18;
+    // Pixels of the images of drawn texts kept, by each of the two measures
+    // (about a megabyte at four bytes a pixel); past them texts are drawn from
+    // their glyphs alone until the measure forgets what it remembered.
+    static constexpr qsizetype MaxKeptImagePixels = 1 << 18;
 
     explicit TCanvas(const QFont& Font = {});
 
@@ -92,6 +98,8 @@ public:
 
     // Characters of the texts remembered now, by both measures together.
     qsizetype CachedChars() const;
+    // Pixels of the images of drawn texts kept now, by both measures together.
+    qsizetype KeptImagePixels() const;
 
     // The part of Text that is measured and drawn: all of it, or its first
     // MaxTextChars characters (never half a surrogate pair).
@@ -100,6 +108,19 @@ public:
     static QString WithBoundedClusters(const QString& Text);
 
 private:
+    // A text as drawn on a fill of one colour in one pen: its ink and the fill
+    // around it, copied in place of drawing its glyphs again.
+    struct TTextImage {
+        QImage Pixels;
+        // Of Pixels' top-left corner, from the start of the baseline.
+        QPoint Offset;
+        QRgb Pen = 0;
+        QRgb Brush = 0;
+        QImage::Format Format = QImage::Format_Invalid;
+        // Its ink reaches too far to be kept, or the text is never kept.
+        bool Refused = false;
+    };
+
     // A text cut by DrawnPart, as it is measured and drawn in one font.
     struct TText {
         int Width = 0;
@@ -111,6 +132,9 @@ private:
         QList<QGlyphRun> GlyphRuns;
         // Of all the runs together.
         qsizetype Glyphs = 0;
+        // Made at the second draw alike (pen, fill colour, pixel format), kept
+        // until the next draw in another.
+        mutable TTextImage Image;
     };
 
     // Metrics of one font on one kind of device (known by its logical dots per
@@ -136,6 +160,10 @@ private:
         void PrepareDigits();
         // Characters of the texts remembered.
         qsizetype Chars() const { return FChars; }
+        // Whether images of Pixels more may be kept; counting them as kept.
+        bool HasImageRoom(qsizetype Pixels) const;
+        void KeepImagePixels(qsizetype Pixels) { FImagePixels += Pixels; }
+        qsizetype ImagePixels() const { return FImagePixels; }
 
         // Text laid out on one line as drawText lays it out, its glyphs placed
         // relative to the start of the baseline, and its advance rounded as
@@ -192,6 +220,7 @@ private:
         QString FLastText;
         const TText* FLast = nullptr;
         qsizetype FChars = 0;
+        qsizetype FImagePixels = 0;
     };
 
     struct TFill {
@@ -210,6 +239,19 @@ private:
     void UseFont();
     // Draws the glyphs of Drawn that can show, Baseline being its runs' origin.
     void DrawVisibleGlyphs(const QPoint& Baseline, const TText& Drawn, int Reach);
+    // The image painted on, where a copy of a text's pixels lands exactly as
+    // its glyphs would: a raster image of 32-bit pixels, one per unit, at whole
+    // pixel offsets. None otherwise.
+    const QImage* CopyableTarget() const;
+    // Draws Drawn by copying its image, made now if this is its second draw
+    // alike, where all its pixels fall on Uniform, which holds the brush
+    // colour alone; false where it must be drawn from its glyphs.
+    bool DrawKeptImage(TTextCache& Cache, const QPoint& Baseline, const TText& Drawn,
+                       const QRect& Uniform);
+    // Draws Drawn on a scratch image of the brush colour and keeps its ink and
+    // the fill around it in Drawn's image; false, and never again for this
+    // text, if the ink reaches the edge of the scratch image or no room is left.
+    bool KeepImage(TTextCache& Cache, const TText& Drawn, QImage::Format Format);
     // Forgets what the canvas knows of the painter's state and the pixels.
     void ForgetPaintState();
 
