@@ -323,6 +323,8 @@ QImage PaintedCells(const TCellsCase& Case, bool OneCanvas) {
         if (!OneCanvas || !Canvas)
             Canvas.emplace(CellFont());
         QPainter Painter(&Image);
+        // A clip through the middle of some texts, as a grid's edge cuts them.
+        Painter.setClipRect(QRect(0, 0, 40, ImageSize));
         Canvas->BeginPaint(Painter);
         for (int Index = 0; Index < Case.Texts.size(); ++Index) {
             const QString& Text = Case.Texts[Index];

@@ -73,6 +73,26 @@ bool IsDigits(const QString& Text) {
 // pixel, so a glyph drawn at each twelfth meets every part it keeps.
 constexpr int PreparedSubPixelSteps = 12;
 
+// The bounds of the pixels of a 32-bit Image that differ from its top-left one.
+QRect InkBounds(const QImage& Image) {
+    const quint32 Fill = reinterpret_cast<const quint32*>(Image.constScanLine(0))[0];
+    int Left = Image.width();
+    int Right = -1;
+    int Top = Image.height();
+    int Bottom = -1;
+    for (int Y = 0; Y < Image.height(); ++Y) {
+        const auto* Line = reinterpret_cast<const quint32*>(Image.constScanLine(Y));
+        for (int X = 0; X < Image.width(); ++X)
+            if (Line[X] != Fill) {
+                Left = std::min(Left, X);
+                Right = std::max(Right, X);
+                Top = std::min(Top, Y);
+                Bottom = std::max(Bottom, Y);
+            }
+    }
+    return Right < 0 ? QRect() : QRect(QPoint(Left, Top), QPoint(Right, Bottom));
+}
+
 qsizetype GlyphCount(const QList<QGlyphRun>& Runs) {
     qsizetype Count = 0;
     for (const QGlyphRun& Run : Runs)
@@ -500,14 +520,7 @@ bool TCanvas::KeepImage(TTextCache& Cache, const TText& Drawn, QImage::Format Fo
     for (const QGlyphRun& Run : Drawn.GlyphRuns)
         Painter.drawGlyphRun(Origin, Run);
     Painter.end();
-    const auto Fill = reinterpret_cast<const quint32*>(Scratch.constScanLine(0))[0];
-    QRect Ink;
-    for (int Y = 0; Y < Scratch.height(); ++Y) {
-        const auto* Line = reinterpret_cast<const quint32*>(Scratch.constScanLine(Y));
-        for (int X = 0; X < Scratch.width(); ++X)
-            if (Line[X] != Fill)
-                Ink |= QRect(X, Y, 1, 1);
-    }
+    const QRect Ink = InkBounds(Scratch);
     if (Ink.isEmpty() || !Scratch.rect().adjusted(1, 1, -1, -1).contains(Ink)) {
         Image.Refused = true;
         return false;
