@@ -73,16 +73,18 @@ bool IsDigits(const QString& Text) {
 // pixel, so a glyph drawn at each twelfth meets every part it keeps.
 constexpr int PreparedSubPixelSteps = 12;
 
-// The bounds of the pixels of a 32-bit Image that differ from its top-left one.
-QRect InkBounds(const QImage& Image) {
-    const quint32 Fill = reinterpret_cast<const quint32*>(Image.constScanLine(0))[0];
-    int Left = Image.width();
+// The bounds of the pixels of Area of a 32-bit Image that differ from Area's
+// top-left one.
+QRect InkBounds(const QImage& Image, const QRect& Area) {
+    const quint32 Fill =
+        reinterpret_cast<const quint32*>(Image.constScanLine(Area.top()))[Area.left()];
+    int Left = Area.right() + 1;
     int Right = -1;
-    int Top = Image.height();
+    int Top = Area.bottom() + 1;
     int Bottom = -1;
-    for (int Y = 0; Y < Image.height(); ++Y) {
+    for (int Y = Area.top(); Y <= Area.bottom(); ++Y) {
         const auto* Line = reinterpret_cast<const quint32*>(Image.constScanLine(Y));
-        for (int X = 0; X < Image.width(); ++X)
+        for (int X = Area.left(); X <= Area.right(); ++X)
             if (Line[X] != Fill) {
                 Left = std::min(Left, X);
                 Right = std::max(Right, X);
@@ -512,21 +514,27 @@ bool TCanvas::KeepImage(TTextCache& Cache, const TText& Drawn, QImage::Format Fo
         Image.Refused = true;
         return false;
     }
-    QImage Scratch(Size, Format);
-    Scratch.fill(BrushColor);
-    QPainter Painter(&Scratch);
+    // One scratch image for all, grown as needed: a painter on a new image
+    // would set up a paint engine of its own each time.
+    if (FScratch.format() != Format || FScratch.width() < Size.width() ||
+        FScratch.height() < Size.height())
+        FScratch = QImage(Size.expandedTo(FScratch.size()), Format);
+    const QRect Area(QPoint(0, 0), Size);
+    QPainter Painter(&FScratch);
+    Painter.setClipRect(Area);
+    Painter.fillRect(Area, BrushColor);
     Painter.setRenderHints(FPainter->renderHints());
     Painter.setPen(FontColor);
     for (const QGlyphRun& Run : Drawn.GlyphRuns)
         Painter.drawGlyphRun(Origin, Run);
     Painter.end();
-    const QRect Ink = InkBounds(Scratch);
-    if (Ink.isEmpty() || !Scratch.rect().adjusted(1, 1, -1, -1).contains(Ink)) {
+    const QRect Ink = InkBounds(FScratch, Area);
+    if (Ink.isEmpty() || !Area.adjusted(1, 1, -1, -1).contains(Ink)) {
         Image.Refused = true;
         return false;
     }
     Cache.KeepImagePixels(qsizetype(Ink.width()) * Ink.height());
-    Image.Pixels = Scratch.copy(Ink);
+    Image.Pixels = FScratch.copy(Ink);
     Image.Offset = Ink.topLeft() - Origin;
     return true;
 }

@@ -266,4 +266,6 @@ private:
     // Measured on the default device (TextWidth) and on the painted one (TextOut).
     mutable TTextCache FWidths;
     TTextCache FDeviceWidths;
+    // Where KeepImage draws.
+    QImage FScratch;
 };
