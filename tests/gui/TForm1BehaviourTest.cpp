@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <optional>
 #include <stdexcept>
@@ -374,10 +375,9 @@ TEST(TForm1FullNameBox, RefusesACharacterTypedAtItsStartInsteadOfDroppingItsEnd)
 
 // --- The busy pointer --------------------------------------------------------------
 
-// The shape the whole application's pointer has been given, if any.
-std::optional<Qt::CursorShape> OverrideShape() {
-    const QCursor* Cursor = QGuiApplication::overrideCursor();
-    return Cursor != nullptr ? std::optional(Cursor->shape()) : std::nullopt;
+// The shape the pointer has over the window of Widget.
+Qt::CursorShape PointerShape(const QWidget& Widget) {
+    return Widget.window()->windowHandle()->cursor().shape();
 }
 
 enum class TOutcome { Rows, NoRows, NoConnection, Exception };
@@ -405,7 +405,8 @@ protected:
 
 TEST_P(TForm1BusyPointer, ShowsWhileTheLookupBlocksAndIsGoneAfterIt) {
     const TOutcome Outcome = GetParam().Outcome;
-    ASSERT_EQ(OverrideShape(), std::nullopt);
+    const Qt::CursorShape Before = PointerShape(*Form);
+    ASSERT_NE(Before, Qt::WaitCursor);
     TScriptedServer Server(
         HiscorePage(Outcome == TOutcome::NoRows ? std::vector<RawHSDat>{} : NumberedRows(3)),
         TScriptedServer::TAfterScript::Close);
@@ -417,7 +418,7 @@ TEST_P(TForm1BusyPointer, ShowsWhileTheLookupBlocksAndIsGoneAfterIt) {
     std::optional<Qt::CursorShape> DuringLookup;
     Endpoint.OnReply = [&](const std::string&) {
         ++Replies;
-        DuringLookup = OverrideShape();
+        DuringLookup = PointerShape(*Form);
         if (Outcome == TOutcome::Exception)
             throw std::runtime_error("Lookup failed");
     };
@@ -434,7 +435,9 @@ TEST_P(TForm1BusyPointer, ShowsWhileTheLookupBlocksAndIsGoneAfterIt) {
         EXPECT_EQ(Replies, 1);
         EXPECT_EQ(DuringLookup, Qt::WaitCursor);
     }
-    EXPECT_EQ(OverrideShape(), std::nullopt);
+    EXPECT_EQ(PointerShape(*Form), Before);
+    // The application's pointer as a whole is left alone.
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     // The window takes keys as before.
     QTest::keyClicks(Form->strUsername, "ab");
     EXPECT_TRUE(Form->strUsername->text().endsWith(QStringLiteral("ab")));

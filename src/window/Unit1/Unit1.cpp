@@ -360,7 +360,7 @@ void TForm1::btnLookupClick(QObject&) {
     int Found = 0;
     TApplication::Guard([&] {
         // The lookup blocks the window: the pointer says so until it ends.
-        const TBusyPointer Busy;
+        const TBusyPointer Busy(*this);
         gridHiscores->SetRowCount(1);
         // Rows past the measured ones are hidden now and are written anew
         // before any of them shows again: their texts can go.

@@ -1,17 +1,21 @@
 #include "TBusyPointer.h"
 
 #include <QCursor>
-#include <QGuiApplication>
+#include <QWidget>
 #include <QWindow>
 
-// The platform applies an override cursor to the native windows and flushes
-// the request to the display server (X11) within this call.
-TBusyPointer::TBusyPointer() {
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+// The platform gives the native window its new shape, and flushes the request
+// to the display server (X11), within each setCursor call.
+TBusyPointer::TBusyPointer(QWidget& Window) : FWindow(Window.window()->windowHandle()) {
+    if (FWindow == nullptr)
+        return;
+    FShown = FWindow->cursor();
+    FWindow->setCursor(QCursor(Qt::WaitCursor));
 }
 
 TBusyPointer::~TBusyPointer() {
-    QGuiApplication::restoreOverrideCursor();
+    if (FWindow != nullptr)
+        FWindow->setCursor(FShown);
 }
 
 // The platform keeps each shape it has made for a window: given to a native

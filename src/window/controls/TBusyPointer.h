@@ -1,13 +1,20 @@
 #pragma once
 
-// While it lives, the pointer shows the busy shape over every window of the
-// application; it is restored however the scope ends, by a return or an
-// exception. The change goes to the display server at once, so it shows even
-// while the caller then blocks the message loop. No event is handled on the
-// way: input that arrives meanwhile waits in the queue.
+#include <QCursor>
+
+class QWidget;
+class QWindow;
+
+// While it lives, the pointer shows the busy shape over the window of the
+// widget given; the shape it had there comes back however the scope ends, by a
+// return or an exception. The change goes to the display server at once, so it
+// shows even while the caller then blocks the message loop. No event is
+// handled on the way: input that arrives meanwhile waits in the queue. Only
+// that window is told, so the display server gets one request each way,
+// however many windows the process has.
 class TBusyPointer {
 public:
-    TBusyPointer();
+    explicit TBusyPointer(QWidget& Window);
     ~TBusyPointer();
     TBusyPointer(const TBusyPointer&) = delete;
     TBusyPointer& operator=(const TBusyPointer&) = delete;
@@ -15,4 +22,9 @@ public:
     // Loads the busy shape ahead of its first use, which would otherwise load
     // it (on X11, from the cursor theme) while the user waits. Shows nothing.
     static void Prepare();
+
+private:
+    // None where the window has no native window yet.
+    QWindow* FWindow;
+    QCursor FShown;
 };
