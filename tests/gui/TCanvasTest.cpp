@@ -1,12 +1,17 @@
 #include "window/controls/TCanvas.h"
 
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QRawFont>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <private/qfontengine_ft_p.h>
+#include <private/qfontengine_p.h>
+#include <private/qrawfont_p.h>
 
 namespace {
 
@@ -236,6 +241,55 @@ TEST_P(TCanvasDrawnText, GlyphsPreparedAheadChangeNoPixelNorWidthAndLeaveNoTextR
     EXPECT_EQ(Prepared.CachedChars(), 0);
     EXPECT_EQ(Prepared.TextWidth(GetParam().Text), TCanvas(CellFont()).TextWidth(GetParam().Text));
     EXPECT_EQ(DrawnImage(GetParam(), true, true), DrawnImage(GetParam(), false));
+}
+
+// Glyphs the FreeType font engine of Font has rendered for unrotated
+// painters, counted over every fixed-point position within a pixel that it
+// can file one under (from 0 to a whole pixel, both included).
+qsizetype RenderedGlyphs(const QRawFont& Font, const QList<quint32>& Glyphs) {
+    constexpr int StepsInPixel = 64;
+    auto* Engine = static_cast<QFontEngineFT*>(QRawFontPrivate::get(Font)->fontEngine);
+    const QFontEngineFT::QGlyphSet* Set = Engine->loadGlyphSet(QTransform());
+    qsizetype Count = 0;
+    for (const quint32 Glyph : Glyphs)
+        for (int Step = 0; Step <= StepsInPixel; ++Step) {
+            const QFontEngine::Glyph* Rendered =
+                Set->getGlyph(Glyph, QFixedPoint(QFixed::fromFixed(Step), 0));
+            Count += Rendered != nullptr && Rendered->data != nullptr;
+        }
+    return Count;
+}
+
+// After the printable characters are prepared, drawing any of them at any
+// fixed-point position within a pixel renders no glyph more: a lookup's first
+// paint finds every glyph it draws ready.
+TEST_F(TCanvasTest, GlyphsPreparedAheadServeEveryPositionWithinAPixel) {
+    QString Printable;
+    for (char16_t Code = 0x21; Code <= 0x7E; ++Code)
+        Printable.append(QChar(Code));
+    Canvas.PrepareGlyphs(Printable, QImage::Format_RGB32, 1);
+    const QRawFont Raw = QRawFont::fromFont(CellFont());
+    const QList<quint32> Glyphs = Raw.glyphIndexesForString(Printable);
+    ASSERT_EQ(QRawFontPrivate::get(Raw)->fontEngine->type(), QFontEngine::Freetype);
+    const qsizetype Prepared = RenderedGlyphs(Raw, Glyphs);
+    EXPECT_GE(Prepared, Glyphs.size());
+
+    constexpr int StepsInPixel = 64;
+    const int Cell = QFontMetrics(CellFont()).height() + 1;
+    QImage Drawn(Cell * int(Glyphs.size() + 1), Cell * 2, QImage::Format_RGB32);
+    Drawn.fill(PageColor);
+    QPainter Painter(&Drawn);
+    for (int Step = 0; Step < StepsInPixel; ++Step) {
+        QList<QPointF> Positions;
+        for (qsizetype Glyph = 0; Glyph < Glyphs.size(); ++Glyph)
+            Positions.append(QPointF(Glyph * Cell + qreal(Step) / StepsInPixel, Cell));
+        QGlyphRun Run;
+        Run.setRawFont(Raw);
+        Run.setGlyphIndexes(Glyphs);
+        Run.setPositions(Positions);
+        Painter.drawGlyphRun(QPointF(0, 0), Run);
+    }
+    EXPECT_EQ(RenderedGlyphs(Raw, Glyphs), Prepared);
 }
 
 // Digits past the drawn bound: measured as the bound, drawn as far as the

@@ -70,8 +70,12 @@ bool IsDigits(const QString& Text) {
 
 // Sub-pixel positions at which glyphs are prepared, twelfths of a pixel: the
 // font engine keeps at most twelve images of a glyph, one per equal part of a
-// pixel, so a glyph drawn at each twelfth meets every part it keeps.
+// pixel, so a glyph drawn at each twelfth meets every part it keeps. It also
+// keeps one more: a glyph whose position lies in the last fixed-point step
+// before a whole pixel is filed under that whole pixel, apart from the
+// glyph at the pixel itself.
 constexpr int PreparedSubPixelSteps = 12;
+constexpr qreal LastStepBeforePixel = (FixedSteps - 1) / FixedSteps;
 
 // The bounds of the pixels of Area of a 32-bit Image that differ from Area's
 // top-left one.
@@ -554,11 +558,12 @@ void TCanvas::PrepareGlyphs(const QString& Text, QImage::Format Format,
     QPainter Painter(&Scratch);
     for (const QGlyphRun& Run : Runs) {
         const QList<quint32> Indexes = Run.glyphIndexes();
-        for (int Step = 0; Step < PreparedSubPixelSteps; ++Step) {
+        for (int Step = 0; Step <= PreparedSubPixelSteps; ++Step) {
+            const qreal Offset = Step < PreparedSubPixelSteps ? qreal(Step) / PreparedSubPixelSteps
+                                                              : LastStepBeforePixel;
             QList<QPointF> Positions;
             for (qsizetype Glyph = 0; Glyph < Indexes.size(); ++Glyph)
-                Positions.append(
-                    QPointF(Glyph * Cell + qreal(Step) / PreparedSubPixelSteps, Metrics.ascent()));
+                Positions.append(QPointF(Glyph * Cell + Offset, Metrics.ascent()));
             QGlyphRun Placed = Run;
             Placed.setPositions(Positions);
             Painter.drawGlyphRun(QPointF(0, 0), Placed);
