@@ -12,6 +12,7 @@
 #include <private/qfontengine_ft_p.h>
 #include <private/qfontengine_p.h>
 #include <private/qrawfont_p.h>
+#include <random>
 
 namespace {
 
@@ -339,6 +340,68 @@ TEST_F(TCanvasTest, DigitTextsPlacedInTurnAreDrawnAsWhenLaidOut) {
     EXPECT_FALSE(InkBounds(Image).isEmpty());
     EXPECT_EQ(Image, Expected);
     EXPECT_EQ(Canvas.CachedChars(), 0);
+}
+
+// Figures drawn as a grid draws them, each cell filled and then its text drawn,
+// or drawn alone on its own box, through a clip that cuts some: by a canvas
+// with the digits' images prepared for the pen and the fill, and by one
+// drawing the digits' glyphs. Every digit meets every position within a pixel
+// a text starts one at, some figures put two digits' ink in one column of
+// pixels, the longest have more digits than are ever copied, and the italic
+// digits' ink reaches past their box. In the prepared pen and in another, on a
+// raster image of each format the images can be prepared for.
+TEST(TCanvasDigitImages, FiguresCopiedFromPreparedImagesGiveTheGlyphsPixels) {
+    QList<QString> Figures{"0123456789", "9876543210", "1", QString(100, u'7')};
+    std::mt19937 Random(20261219);
+    for (int Figure = 0; Figure < 300; ++Figure) {
+        QString Text;
+        for (int Digit = 0, Length = 1 + int(Random() % 12); Digit < Length; ++Digit)
+            Text.append(QChar(char16_t(u'0' + Random() % 10)));
+        Figures.append(Text);
+    }
+    constexpr int CellWidth = 120;
+    constexpr int CellHeight = 18;
+    constexpr int Columns = 8;
+    const QColor OtherInk{20, 20, 20};
+    QFont Italic = CellFont();
+    Italic.setItalic(true);
+    for (const QFont& Font : {CellFont(), Italic})
+        for (const QImage::Format Format :
+             {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+            TCanvas Prepared(Font);
+            Prepared.PrepareGlyphs(QStringLiteral("0123456789"), Format, 1);
+            Prepared.PrepareDigitImages(InkColor, BrushColor, Format);
+            ASSERT_GT(Prepared.DigitImageCount(), 0);
+            TCanvas FromGlyphs(Font);
+            FromGlyphs.PrepareGlyphs(QStringLiteral("0123456789"), Format, 1);
+            for (const QColor& Ink : {InkColor, OtherInk}) {
+                SCOPED_TRACE(Ink.name().toStdString() +
+                             (Format == QImage::Format_RGB32 ? " RGB32" : " ARGB32PM"));
+                const auto Paint = [&](TCanvas& Canvas) {
+                    QImage Image(CellWidth * Columns,
+                                 CellHeight * int((Figures.size() + Columns - 1) / Columns),
+                                 Format);
+                    Image.fill(PageColor);
+                    QPainter Painter(&Image);
+                    Painter.setClipRect(Image.rect().adjusted(0, 5, -CellWidth / 2, 0));
+                    Canvas.BrushColor = BrushColor;
+                    Canvas.FontColor = Ink;
+                    Canvas.BeginPaint(Painter);
+                    for (int Index = 0; Index < Figures.size(); ++Index) {
+                        const QRect Cell(Index % Columns * CellWidth, Index / Columns * CellHeight,
+                                         CellWidth, CellHeight);
+                        if (Index % 2 == 0)
+                            Canvas.FillRect(Cell);
+                        Canvas.TextOut(Cell.left() + Index % 7, Cell.top() + 2, Figures[Index]);
+                    }
+                    Canvas.EndPaint();
+                    return Image;
+                };
+                const QImage Copied = Paint(Prepared);
+                EXPECT_FALSE(BoundsOfColor(Copied, Ink).isEmpty());
+                EXPECT_EQ(Copied, Paint(FromGlyphs));
+            }
+        }
 }
 
 // Cells as a grid paints them: each filled, then its text drawn on the fill,

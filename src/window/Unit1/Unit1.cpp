@@ -40,6 +40,9 @@ constexpr int GridColCount = 3;
 constexpr int GridRowCount = 1;
 constexpr int GridDefaultColWidth = 90;
 constexpr int GridRowHeight = 18;
+// The grid's headings (the first row, the skills' column) and its figures.
+const QColor HeadingTextColor{Qt::black};
+const QColor FigureTextColor{Qt::white};
 // After the first frame, the grid readies its texts this much later: sooner
 // than a person can read the window and press Enter.
 constexpr int TextPreparationDelayMs = 100;
@@ -288,7 +291,9 @@ void TForm1::PrepareFirstLookup() {
     hsLookup->PrepareFirstLookup();
     // The longest part (a few milliseconds) waits until the first frame has
     // surely reached the display and the program has gone idle.
-    QTimer::singleShot(TextPreparationDelayMs, this, [this] { gridHiscores->PrepareTexts(); });
+    QTimer::singleShot(TextPreparationDelayMs, this, [this] {
+        gridHiscores->PrepareTexts(FigureTextColor, gridHiscores->Color());
+    });
 }
 
 void TForm1::mousePressEvent(QMouseEvent* Event) {
@@ -411,7 +416,7 @@ void TForm1::gridHiscoresDrawCell(TRzStringGrid& Sender, int ACol, int ARow, con
         TCanvas& Canvas = Sender.Canvas();
         Canvas.BrushColor = Sender.Color();
         Canvas.FillRect(Rect);
-        Canvas.FontColor = (ARow == 0 || ACol == 0) ? QColor(Qt::black) : QColor(Qt::white);
+        Canvas.FontColor = (ARow == 0 || ACol == 0) ? HeadingTextColor : FigureTextColor;
         const QString Text = Sender.Cells(ACol, ARow);
         const int TextWidth = Canvas.TextWidth(Text);
         const int X = Rect.left() + Sender.ColWidths(ACol) / 2 - TextWidth / 2;

@@ -7,6 +7,8 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <numeric>
 
 namespace {
 
@@ -61,7 +63,8 @@ constexpr int DigitCount = 10;
 // glyphs show in them.
 constexpr int CheckedDigitStrings = 3;
 // Steps of a pixel in the text layout's fixed-point numbers.
-constexpr qreal FixedSteps = 64;
+constexpr int PixelSteps = 64;
+constexpr qreal FixedSteps = PixelSteps;
 
 bool IsDigits(const QString& Text) {
     return !Text.isEmpty() && std::all_of(Text.cbegin(), Text.cend(),
@@ -409,7 +412,8 @@ void TCanvas::TextOut(int X, int Y, const QString& Text) {
         return;
     TTextCache& Cache = FPaintDevice == nullptr ? FWidths : FDeviceWidths;
     Cache.Metrics(Font, FPaintDevice);
-    const TText& Drawn = Cache.Text(DrawnPart(Text), FPaintDevice);
+    const QString Shown = DrawnPart(Text);
+    const TText& Drawn = Cache.Text(Shown, FPaintDevice);
     const QRect Background(X, Y, Drawn.Width, Cache.Height());
     const bool Filled = LatestFillCovers(Background);
     // What holds the brush colour alone once the background is filled.
@@ -420,7 +424,11 @@ void TCanvas::TextOut(int X, int Y, const QString& Text) {
     FDrawnFill.reset();
     const QPoint Baseline(X, Y + Cache.Ascent());
     if (Drawn.FromGlyphs) {
-        if (!DrawKeptImage(Cache, Baseline, Drawn, Uniform)) {
+        const TDigits* Digits = Cache.Digits();
+        const bool Copied = Digits != nullptr && &Drawn == &Digits->Placed
+                                ? DrawDigitImages(*Digits, Shown, Baseline, Uniform)
+                                : DrawKeptImage(Cache, Baseline, Drawn, Uniform);
+        if (!Copied) {
             UsePenColor();
             DrawVisibleGlyphs(Baseline, Drawn, MaxInkReach * Cache.Height());
         }
@@ -507,6 +515,37 @@ bool TCanvas::DrawKeptImage(TTextCache& Cache, const QPoint& Baseline, const TTe
     return true;
 }
 
+bool TCanvas::DrawDigitImages(const TDigits& Digits, const QString& DrawnText,
+                              const QPoint& Baseline, const QRect& Uniform) {
+    const TDigitImages& Prepared = Digits.Images;
+    const QImage* Target = CopyableTarget();
+    if (Target == nullptr || Prepared.Images.empty() || Prepared.Pen != FontColor.rgba() ||
+        Prepared.Brush != BrushColor.rgba() || Prepared.Format != Target->format() ||
+        Prepared.Hints != FPainter->renderHints() || DrawnText.size() > MaxGlyphsDrawnWhole)
+        return false;
+    // The first pass finds whether every digit can be copied, the second copies.
+    for (const bool Copy : {false, true}) {
+        int InkRight = std::numeric_limits<int>::min();
+        qint64 X = 0;
+        for (const QChar Char : DrawnText) {
+            const int Digit = Char.unicode() - u'0';
+            const TDigitImage& Image = Prepared.Images[Digit * PixelSteps + X % PixelSteps];
+            const QPoint At = Baseline + QPoint(int(X / PixelSteps), 0) + Image.Offset;
+            if (Copy) {
+                FPainter->drawImage(At, Image.Pixels);
+            } else {
+                const QRect Covered(At, Image.Pixels.size());
+                if (Image.Pixels.isNull() || Covered.left() <= InkRight ||
+                    !Uniform.contains(Covered))
+                    return false;
+                InkRight = Covered.right();
+            }
+            X += Digits.Advances[Digit];
+        }
+    }
+    return true;
+}
+
 bool TCanvas::KeepImage(TTextCache& Cache, const TText& Drawn, QImage::Format Format) {
     // The ink of a glyph keeps within a line height of the text's box here,
     // or the text is not kept.
@@ -569,6 +608,66 @@ void TCanvas::PrepareGlyphs(const QString& Text, QImage::Format Format,
             Painter.drawGlyphRun(QPointF(0, 0), Placed);
         }
     }
+}
+
+void TCanvas::PrepareDigitImages(const QColor& Pen, const QColor& Brush, QImage::Format Format) {
+    FWidths.Metrics(Font, nullptr);
+    TDigits* Digits = FWidths.Digits();
+    if (Digits == nullptr)
+        return;
+    Digits->Images = {};
+    if (Brush.alpha() != 255 || QImage::toPixelFormat(Format).bitsPerPixel() != 32)
+        return;
+    // Texts start at whole pixels, so each digit starts a multiple of Step
+    // steps into a pixel.
+    qint64 Step = PixelSteps;
+    qint64 Widest = 0;
+    for (const qint64 Advance : Digits->Advances) {
+        Step = std::gcd(Step, Advance);
+        Widest = std::max(Widest, Advance);
+    }
+    // Each digit in a cell of its own, the ink of none reaching the next:
+    // ink that reaches a cell's edge is not kept.
+    const int Margin = FWidths.Height();
+    const QSize Cell(int(Widest / PixelSteps) + 1 + 2 * Margin, FWidths.Height() + 2 * Margin);
+    const int Columns = int(PixelSteps / Step);
+    QImage Sheet(Cell.width() * Columns, Cell.height() * DigitCount, Format);
+    Sheet.fill(Brush);
+    QPainter Painter(&Sheet);
+    Painter.setPen(Pen);
+    QGlyphRun Run = Digits->Run;
+    const auto CellAt = [&](int Digit, int Column) {
+        return QRect(QPoint(Column * Cell.width(), Digit * Cell.height()), Cell);
+    };
+    const auto OriginIn = [&](const QRect& Area) {
+        return Area.topLeft() + QPoint(Margin, Margin + FWidths.Ascent());
+    };
+    for (int Digit = 0; Digit < DigitCount; ++Digit)
+        for (int Column = 0; Column < Columns; ++Column) {
+            Run.setGlyphIndexes({Digits->Glyphs[Digit]});
+            Run.setPositions({QPointF(qreal(Column * Step) / FixedSteps, Digits->Baseline)});
+            Painter.drawGlyphRun(OriginIn(CellAt(Digit, Column)), Run);
+        }
+    TDigitImages Prepared{Pen.rgba(), Brush.rgba(), Format, Painter.renderHints(), {}};
+    Painter.end();
+    Prepared.Images.resize(std::size_t{DigitCount} * PixelSteps);
+    for (int Digit = 0; Digit < DigitCount; ++Digit)
+        for (int Column = 0; Column < Columns; ++Column) {
+            const QRect Area = CellAt(Digit, Column);
+            const QRect Ink = InkBounds(Sheet, Area);
+            if (!Ink.isEmpty() && Area.adjusted(1, 1, -1, -1).contains(Ink))
+                Prepared.Images[Digit * PixelSteps + Column * Step] =
+                    TDigitImage{Sheet.copy(Ink), Ink.topLeft() - OriginIn(Area)};
+        }
+    Digits->Images = std::move(Prepared);
+}
+
+qsizetype TCanvas::DigitImageCount() const {
+    const TDigits* Digits = FWidths.Digits();
+    if (Digits == nullptr)
+        return 0;
+    return std::ranges::count_if(Digits->Images.Images,
+                                 [](const TDigitImage& Image) { return !Image.Pixels.isNull(); });
 }
 
 void TCanvas::ForgetPaintState() {

@@ -7,13 +7,13 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPainter>
 #include <QRect>
 #include <QString>
 #include <optional>
 #include <vector>
 
 class QPaintDevice;
-class QPainter;
 
 // The drawing surface of a control: a brush colour for fills, a font with its
 // colour for texts. Outside a paint it still measures texts in its font; drawing
@@ -30,7 +30,9 @@ class QPainter;
 // its glyphs; of its glyphs only those that can reach the visible part of the
 // device are drawn. A short text drawn again in the same pen on a fill of the
 // same colour, where that fill alone lies under all its ink, is copied from
-// an image of it instead, pixel for pixel what its glyphs would give.
+// an image of it instead, pixel for pixel what its glyphs would give; a text
+// of digits, new at nearly every lookup, is copied digit by digit from images
+// prepared ahead for its pen and fill (PrepareDigitImages).
 //
 // Within a paint the canvas holds a fill back until something is drawn over it:
 // a fill that the next fill covers wholly in an opaque colour is never drawn,
@@ -95,6 +97,18 @@ public:
     // same glyphs, positions and widths. Remembers no text and draws on no
     // control.
     void PrepareGlyphs(const QString& Text, QImage::Format Format, qreal DevicePixelRatio) const;
+    // Once texts of digits are placed from the digits' glyphs (PrepareGlyphs),
+    // draws each digit alone at every position within a pixel that such a text
+    // can start one at, in Pen on an opaque Brush, for painters on raster
+    // images of Format (32-bit pixels, one a unit) with the default hints, and
+    // keeps the images. A text of digits then drawn in that pen on a fill of
+    // that colour lying under all its ink is copied digit by digit, pixel for
+    // pixel what its glyphs give, unless two of its digits' ink share a column
+    // of pixels (there the glyphs' blending is not a copy). The images last
+    // until the font changes, or the glyphs or the images are prepared again.
+    void PrepareDigitImages(const QColor& Pen, const QColor& Brush, QImage::Format Format);
+    // The digit images PrepareDigitImages made and kept.
+    qsizetype DigitImageCount() const;
 
     // Characters of the texts remembered now, by both measures together.
     qsizetype CachedChars() const;
@@ -137,6 +151,40 @@ private:
         mutable TTextImage Image;
     };
 
+    // A digit as drawn alone at one position within a pixel, its ink and the
+    // fill around it.
+    struct TDigitImage {
+        QImage Pixels;
+        // Of Pixels' top-left corner, from the whole pixel at or before the
+        // digit's start on the baseline.
+        QPoint Offset;
+    };
+
+    // What PrepareDigitImages made: an image for each digit and each number
+    // of fixed-point steps into a pixel (null where no text starts a digit
+    // there, or where its ink reaches too far to be kept).
+    struct TDigitImages {
+        QRgb Pen = 0;
+        QRgb Brush = 0;
+        QImage::Format Format = QImage::Format_Invalid;
+        QPainter::RenderHints Hints;
+        std::vector<TDigitImage> Images;
+    };
+
+    // The glyph and advance of each digit, in the layout's fixed-point
+    // steps, and the run they are placed in. The text placed last lies in
+    // Placed, whose one run refers to PlacedGlyphs and PlacedPositions.
+    struct TDigits {
+        QGlyphRun Run;
+        quint32 Glyphs[10] = {};
+        qint64 Advances[10] = {};
+        qreal Baseline = 0;
+        TText Placed;
+        std::vector<quint32> PlacedGlyphs;
+        std::vector<QPointF> PlacedPositions;
+        TDigitImages Images;
+    };
+
     // Metrics of one font on one kind of device (known by its logical dots per
     // inch; none: the screen's), with the texts measured in it.
     class TTextCache {
@@ -158,6 +206,10 @@ private:
         // digits alone are placed from the digits' glyphs, not laid out nor
         // remembered.
         void PrepareDigits();
+        // What PrepareDigits found, for the font and device it was made in;
+        // none where digits are laid out as any text.
+        TDigits* Digits() { return FDigits ? &*FDigits : nullptr; }
+        const TDigits* Digits() const { return FDigits ? &*FDigits : nullptr; }
         // Characters of the texts remembered.
         qsizetype Chars() const { return FChars; }
         // Whether images of Pixels more may be kept; counting them as kept.
@@ -188,18 +240,6 @@ private:
         // Text laid out, or as much of its start as can show.
         TLaidOut LayOutShowable(const QString& Text, const QPaintDevice* Device) const;
 
-        // The glyph and advance of each digit, in the layout's fixed-point
-        // steps, and the run they are placed in. The text placed last lies
-        // in Placed, whose one run refers to PlacedGlyphs and PlacedPositions.
-        struct TDigits {
-            QGlyphRun Run;
-            quint32 Glyphs[10] = {};
-            qint64 Advances[10] = {};
-            qreal Baseline = 0;
-            TText Placed;
-            std::vector<quint32> PlacedGlyphs;
-            std::vector<QPointF> PlacedPositions;
-        };
         // Whether each string of Length digits (all of them) lays out as
         // its digits placed side by side.
         bool DigitsLayOutSideBySide(const TDigits& Digits, int Length) const;
@@ -252,6 +292,12 @@ private:
     // the fill around it in Drawn's image; false, and never again for this
     // text, if the ink reaches the edge of the scratch image or no room is left.
     bool KeepImage(TTextCache& Cache, const TText& Drawn, QImage::Format Format);
+    // Draws DrawnText, the text of digits Digits placed last, by copying the
+    // prepared image of each digit, where all are prepared for this pen, fill
+    // and target, each falls on Uniform and no two share a column of pixels;
+    // false where it must be drawn from its glyphs.
+    bool DrawDigitImages(const TDigits& Digits, const QString& DrawnText, const QPoint& Baseline,
+                         const QRect& Uniform);
     // Forgets what the canvas knows of the painter's state and the pixels.
     void ForgetPaintState();
 

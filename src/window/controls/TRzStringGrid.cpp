@@ -237,7 +237,7 @@ int TRzStringGrid::Row() const {
     return FCells.Row();
 }
 
-void TRzStringGrid::PrepareTexts() {
+void TRzStringGrid::PrepareTexts(const QColor& FigurePen, const QColor& FigureBrush) {
     QString Printable;
     for (char16_t Code = PreparedFirstChar; Code <= PreparedLastChar; ++Code)
         Printable.append(QChar(Code));
@@ -248,6 +248,7 @@ void TRzStringGrid::PrepareTexts() {
                                       : QImage::Format_ARGB32_Premultiplied;
     FCanvas.Font = font();
     FCanvas.PrepareGlyphs(Printable, Format, devicePixelRatioF());
+    FCanvas.PrepareDigitImages(FigurePen, FigureBrush, Format);
 }
 
 TCanvas& TRzStringGrid::Canvas() {

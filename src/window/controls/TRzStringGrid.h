@@ -129,8 +129,10 @@ public:
     // Readies the grid's font for the texts results are made of (printable
     // ASCII), as its window paints them, so that the first paint of results
     // neither shapes with a font met for the first time nor renders their
-    // glyphs. Shows nothing; for a shown grid, when the program is idle.
-    void PrepareTexts();
+    // glyphs; and the images of digits in FigurePen on FigureBrush, the pen and
+    // fill its cells of figures are drawn in. Shows nothing; for a shown grid,
+    // when the program is idle.
+    void PrepareTexts(const QColor& FigurePen, const QColor& FigureBrush);
 
     // Cell at a point of the widget, or (-1, -1).
     std::pair<int, int> MouseCoord(int X, int Y) const;
