@@ -7,6 +7,8 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <limits>
 #include <numeric>
 
@@ -81,23 +83,32 @@ constexpr int PreparedSubPixelSteps = 12;
 constexpr qreal LastStepBeforePixel = (FixedSteps - 1) / FixedSteps;
 
 // The bounds of the pixels of Area of a 32-bit Image that differ from Area's
-// top-left one.
+// top-left one. Most lines have no ink, and in the others it lies far from
+// both ends, where the search for it starts.
 QRect InkBounds(const QImage& Image, const QRect& Area) {
     const quint32 Fill =
         reinterpret_cast<const quint32*>(Image.constScanLine(Area.top()))[Area.left()];
+    const auto IsInk = [Fill](quint32 Pixel) { return Pixel != Fill; };
     int Left = Area.right() + 1;
     int Right = -1;
-    int Top = Area.bottom() + 1;
+    int Top = -1;
     int Bottom = -1;
+    // A line of fill alone, compared whole with each line of Area.
+    const std::vector<quint32> FillLine(std::size_t(Area.width()), Fill);
+    const std::size_t LineBytes = FillLine.size() * sizeof(quint32);
     for (int Y = Area.top(); Y <= Area.bottom(); ++Y) {
         const auto* Line = reinterpret_cast<const quint32*>(Image.constScanLine(Y));
-        for (int X = Area.left(); X <= Area.right(); ++X)
-            if (Line[X] != Fill) {
-                Left = std::min(Left, X);
-                Right = std::max(Right, X);
-                Top = std::min(Top, Y);
-                Bottom = std::max(Bottom, Y);
-            }
+        const quint32* Begin = Line + Area.left();
+        const quint32* End = Line + Area.right() + 1;
+        if (std::memcmp(Begin, FillLine.data(), LineBytes) == 0)
+            continue;
+        const quint32* First = std::find_if(Begin, End, IsInk);
+        const auto Last =
+            std::find_if(std::make_reverse_iterator(End), std::make_reverse_iterator(First), IsInk);
+        Left = std::min(Left, int(First - Line));
+        Right = std::max(Right, int(Last.base() - 1 - Line));
+        Top = Top < 0 ? Y : Top;
+        Bottom = Y;
     }
     return Right < 0 ? QRect() : QRect(QPoint(Left, Top), QPoint(Right, Bottom));
 }
