@@ -345,11 +345,12 @@ TEST_F(TCanvasTest, DigitTextsPlacedInTurnAreDrawnAsWhenLaidOut) {
 // Figures drawn as a grid draws them, each cell filled and then its text drawn,
 // or drawn alone on its own box, through a clip that cuts some: by a canvas
 // with the digits' images prepared for the pen and the fill, and by one
-// drawing the digits' glyphs. Every digit meets every position within a pixel
-// a text starts one at, some figures put two digits' ink in one column of
-// pixels, the longest have more digits than are ever copied, and the italic
-// digits' ink reaches past their box. In the prepared pen and in another, on a
-// raster image of each format the images can be prepared for.
+// drawing the digits' glyphs. The digits start at a dozen positions within a
+// pixel, some figures put two digits' ink in one column of pixels, the longest
+// has more digits than are ever copied, and the italic digits' ink reaches
+// past their box. In the prepared pen and in another, on a
+// raster image of each format the images can be prepared for, and on one of
+// another format than they were prepared for, whose blending differs.
 TEST(TCanvasDigitImages, FiguresCopiedFromPreparedImagesGiveTheGlyphsPixels) {
     QList<QString> Figures{"0123456789", "9876543210", "1", QString(100, u'7')};
     std::mt19937 Random(20261219);
@@ -360,23 +361,31 @@ TEST(TCanvasDigitImages, FiguresCopiedFromPreparedImagesGiveTheGlyphsPixels) {
         Figures.append(Text);
     }
     constexpr int CellWidth = 120;
-    constexpr int CellHeight = 18;
+    constexpr int CellHeight = 26;
     constexpr int Columns = 8;
     const QColor OtherInk{20, 20, 20};
+    // Large enough for the italic digits' ink to reach past their box.
     QFont Italic = CellFont();
+    Italic.setPixelSize(20);
     Italic.setItalic(true);
+    // The format the images are prepared for, and the one painted on.
+    const std::pair<QImage::Format, QImage::Format> Formats[] = {
+        {QImage::Format_RGB32, QImage::Format_RGB32},
+        {QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32_Premultiplied},
+        {QImage::Format_RGB32, QImage::Format_RGBA8888},
+    };
     for (const QFont& Font : {CellFont(), Italic})
-        for (const QImage::Format Format :
-             {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        for (const auto& [PreparedFormat, Format] : Formats) {
             TCanvas Prepared(Font);
-            Prepared.PrepareGlyphs(QStringLiteral("0123456789"), Format, 1);
-            Prepared.PrepareDigitImages(InkColor, BrushColor, Format);
+            Prepared.PrepareGlyphs(QStringLiteral("0123456789"), PreparedFormat, 1);
+            Prepared.PrepareDigitImages(InkColor, BrushColor, PreparedFormat);
             ASSERT_GT(Prepared.DigitImageCount(), 0);
             TCanvas FromGlyphs(Font);
-            FromGlyphs.PrepareGlyphs(QStringLiteral("0123456789"), Format, 1);
+            FromGlyphs.PrepareGlyphs(QStringLiteral("0123456789"), PreparedFormat, 1);
             for (const QColor& Ink : {InkColor, OtherInk}) {
-                SCOPED_TRACE(Ink.name().toStdString() +
-                             (Format == QImage::Format_RGB32 ? " RGB32" : " ARGB32PM"));
+                SCOPED_TRACE(testing::Message()
+                             << Ink.name().toStdString() << " " << Font.pixelSize()
+                             << " px, formats " << PreparedFormat << " and " << Format);
                 const auto Paint = [&](TCanvas& Canvas) {
                     QImage Image(CellWidth * Columns,
                                  CellHeight * int((Figures.size() + Columns - 1) / Columns),
