@@ -256,6 +256,10 @@ struct TPausedReplyCase {
     TAfter After;
 };
 
+void PrintTo(const TPausedReplyCase& Case, std::ostream* Out) {
+    *Out << Case.Label;
+}
+
 class THiscoresWaitHook : public testing::TestWithParam<TPausedReplyCase> {};
 
 const std::string TwoRowPage = Page(RowHtml(Weaving) + RowHtml(Pottery));

@@ -109,11 +109,6 @@ bool TTcpClient::IsDottedAddress(const std::string& Host) {
     return !Host.empty() && std::isdigit(static_cast<unsigned char>(Host[0]));
 }
 
-void TTcpClient::LookUpAhead(const std::string& Host, const TNetLimits& Limits) {
-    if (!Host.empty() && !IsDottedAddress(Host))
-        THostResolver::LookUpAhead(Host, Limits.AddressLifetime);
-}
-
 bool TTcpClient::ResolveRemote(sockaddr_in& Address, Clock::time_point Deadline, TWaitHook& Hook) {
     Address = {};
     Address.sin_family = AF_INET;
@@ -132,8 +127,7 @@ bool TTcpClient::ResolveRemote(sockaddr_in& Address, Clock::time_point Deadline,
         return false;
     }
     int Error = 0;
-    const std::optional<in_addr> Found =
-        THostResolver::Resolve(FRemoteHost, Deadline, FLimits.AddressLifetime, Hook, Error);
+    const std::optional<in_addr> Found = THostResolver::Resolve(FRemoteHost, Deadline, Hook, Error);
     if (!Found) {
         ReportError(Error);
         return false;
@@ -186,11 +180,8 @@ void TTcpClient::Connect() {
         ReportError(errno);
         Done = false;
     }
-    if (!Done) {
+    if (!Done)
         Close();
-        if (!IsDottedAddress(FRemoteHost))
-            THostResolver::Forget(FRemoteHost);
-    }
 }
 
 long TTcpClient::SendLn(std::string_view Text, std::string_view Eol, TPush Push) {

@@ -37,13 +37,8 @@ public:
     const std::string& RemotePort() const { return FRemotePort; }
 
     // Connects to RemoteHost at RemotePort. Looking up a host name and the
-    // connection attempt together end within the connect time-out. A host
-    // name's address found by an earlier connect serves for the limits'
-    // AddressLifetime; a connect that fails forgets it.
+    // connection attempt together end within the connect time-out.
     void Connect();
-    // Starts looking up Host ahead of a first connect to it, unless it is a
-    // dotted address (see SetRemoteHost); never waits, never connects.
-    static void LookUpAhead(const std::string& Host, const TNetLimits& Limits);
     bool Connected() const { return FSocket >= 0; }
     // Closes the connection; a closed client may connect again.
     void Close();

@@ -288,7 +288,6 @@ void TForm1::paintEvent(QPaintEvent*) {
 
 void TForm1::PrepareFirstLookup() {
     TBusyPointer::Prepare();
-    hsLookup->PrepareFirstLookup();
     // The longest part (a few milliseconds) waits until the first frame has
     // surely reached the display and the program has gone idle.
     QTimer::singleShot(TextPreparationDelayMs, this, [this] {
