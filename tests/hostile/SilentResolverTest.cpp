@@ -111,6 +111,16 @@ void ExpectResolveFails(const std::string& Host, Clock::time_point Deadline, int
     EXPECT_EQ(Error, Expected) << Host;
 }
 
+// Looks players up on Host, connecting to Server's port within ConnectTimeout.
+std::unique_ptr<THiscores> LookupOf(const std::string& Host, const TScriptedServer& Server,
+                                    milliseconds ConnectTimeout) {
+    TNetLimits Limits;
+    Limits.ConnectTimeout = ConnectTimeout;
+    auto Hiscores = std::make_unique<THiscores>(THiscoresEndpoint{Host, Server.Port(), Limits});
+    Hiscores->SetHiscoresURL(TestURL);
+    return Hiscores;
+}
+
 struct TResolverCase {
     const char* Label;
     std::vector<std::string> NameServers;
@@ -164,12 +174,9 @@ TEST_P(TSilentResolver, LookupEndsWithinTheConnectLimit) {
     const auto NameServers = StartSilentServers(Case.NameServers);
     TScriptedServer Server(Page(RowHtml(Weaving)));
 
-    TNetLimits Limits;
-    Limits.ConnectTimeout = L::ShortConnect;
-    THiscores Hiscores(THiscoresEndpoint{Case.Host, Server.Port(), Limits});
-    Hiscores.SetHiscoresURL(TestURL);
+    const auto Hiscores = LookupOf(Case.Host, Server, L::ShortConnect);
     const auto Start = Clock::now();
-    const bool Connected = Hiscores.FetchHiscores(TestName);
+    const bool Connected = Hiscores->FetchHiscores(TestName);
     const auto Elapsed = Clock::now() - Start;
     const int Queries =
         QueriesWithin(NameServers, Case.Listed ? milliseconds{0} : L::ServerNoticeWait);
@@ -178,17 +185,17 @@ TEST_P(TSilentResolver, LookupEndsWithinTheConnectLimit) {
               << " queries to the silent name servers" << std::endl;
 
     EXPECT_LT(Elapsed, L::ShortConnect + L::HangMargin);
-    EXPECT_EQ(Hiscores.Data.Username, TestName);
-    EXPECT_EQ(static_cast<std::size_t>(Hiscores.Data.Count), Hiscores.Data.Rows.size());
+    EXPECT_EQ(Hiscores->Data.Username, TestName);
+    EXPECT_EQ(static_cast<std::size_t>(Hiscores->Data.Count), Hiscores->Data.Rows.size());
     if (Case.Listed) {
         // Found in the hosts file: no name server is asked, and the lookup succeeds.
         EXPECT_TRUE(Connected);
-        EXPECT_EQ(Hiscores.Data.Rows, std::vector<RawHSDat>{Weaving});
+        EXPECT_EQ(Hiscores->Data.Rows, std::vector<RawHSDat>{Weaving});
         EXPECT_EQ(Queries, 0);
     } else {
         // The name servers were asked and kept silent: the limit ended the lookup.
         EXPECT_FALSE(Connected);
-        EXPECT_TRUE(Hiscores.Data.Rows.empty());
+        EXPECT_TRUE(Hiscores->Data.Rows.empty());
         EXPECT_GT(Queries, 0);
         EXPECT_EQ(Server.Connections(), 0);
     }
@@ -214,15 +221,12 @@ TEST_F(TSharedLookup, SlowWaitHookRunsDuringTheLookUpAndKeepsTheConnectLimit) {
     WriteResolverConfig({"127.0.0.10"}, OneQueryPerLookup);
     const auto NameServers = StartSilentServers({"127.0.0.10"});
     TScriptedServer Server(Page(RowHtml(Weaving)));
-    TNetLimits Limits;
-    Limits.ConnectTimeout = L::ShortConnect;
-    THiscores Hiscores(THiscoresEndpoint{"hooked.unlisted.test", Server.Port(), Limits});
-    Hiscores.SetHiscoresURL(TestURL);
+    const auto Hiscores = LookupOf("hooked.unlisted.test", Server, L::ShortConnect);
     TWaitRecorder Recorder(TTestLimits::SlowHookRun);
-    Hiscores.OnWait = Recorder.Hook();
+    Hiscores->OnWait = Recorder.Hook();
 
     bool Connected = true;
-    Recorder.Span([&] { Connected = Hiscores.FetchHiscores(TestName); });
+    Recorder.Span([&] { Connected = Hiscores->FetchHiscores(TestName); });
     const auto Elapsed = Recorder.Spanned();
     EXPECT_FALSE(Connected);
     std::cout << "[hostile] slow hook during a silent look-up: "
@@ -298,11 +302,11 @@ TEST_F(TOutage, SilentNameServerEndsTheLookupAtTheConnectLimit) {
     WriteResolverConfig({"127.0.0.11"}, OneQueryPerLookup);
     const auto NameServers = StartSilentServers({"127.0.0.11"});
     TScriptedServer Server(Page(RowHtml(Weaving)));
-    THiscores Hiscores(THiscoresEndpoint{"limit.unlisted.test", Server.Port(), TNetLimits{}});
-    Hiscores.SetHiscoresURL(TestURL);
+    const auto Hiscores =
+        LookupOf("limit.unlisted.test", Server, TNetLimits::DefaultConnectTimeout);
 
     const auto Start = Clock::now();
-    EXPECT_FALSE(Hiscores.FetchHiscores(TestName));
+    EXPECT_FALSE(Hiscores->FetchHiscores(TestName));
     const auto Elapsed = Clock::now() - Start;
     std::cout << "[hostile] silent name server, connect limit "
               << TNetLimits::DefaultConnectTimeout.count() << " ms: lookup took "
@@ -311,7 +315,7 @@ TEST_F(TOutage, SilentNameServerEndsTheLookupAtTheConnectLimit) {
     EXPECT_GE(Elapsed, TNetLimits::DefaultConnectTimeout);
     EXPECT_LT(Elapsed, TNetLimits::DefaultConnectTimeout + L::HangMargin);
     EXPECT_EQ(QueriesWithin(NameServers, milliseconds{0}), 1);
-    EXPECT_TRUE(Hiscores.Data.Rows.empty());
+    EXPECT_TRUE(Hiscores->Data.Rows.empty());
 }
 
 // Lookups one after another while the name server is silent share the one
@@ -322,16 +326,13 @@ TEST_F(TOutage, LookupsDuringAnOutageShareOneLookUpAndLeaveNoThreadBehind) {
     WriteResolverConfig({"127.0.0.12"}, OutageOfTwoSeconds);
     const auto NameServers = StartSilentServers({"127.0.0.12"});
     TScriptedServer Server(Page(RowHtml(Weaving)));
-    TNetLimits Limits;
-    Limits.ConnectTimeout = OutageConnect;
-    THiscores Hiscores(THiscoresEndpoint{"outage.unlisted.test", Server.Port(), Limits});
-    Hiscores.SetHiscoresURL(TestURL);
+    const auto Hiscores = LookupOf("outage.unlisted.test", Server, OutageConnect);
 
     const std::size_t Before = ProcessThreadCount();
     std::size_t Most = Before;
     int Failed = 0;
     for (int Lookup = 0; Lookup < OutageLookups; ++Lookup) {
-        Failed += Hiscores.FetchHiscores(TestName) ? 0 : 1;
+        Failed += Hiscores->FetchHiscores(TestName) ? 0 : 1;
         Most = std::max(Most, ProcessThreadCount());
     }
     const std::size_t After = ProcessThreadCount();
