@@ -475,6 +475,17 @@ std::string ReplyFallingSilent(TWaitRecorder* Recorder) {
     return Receive({{"partial</htm", 0ms}}, TTestLimits::ShortIdle(), Recorder);
 }
 
+// A drip that never ends: how much of it arrives depends on the timing, so
+// the outcome tells only whether some did.
+std::string ReplyDrippingPastTheOverallLimit(TWaitRecorder* Recorder) {
+    TScriptedServer Server({TServerStep::Drip("x", 5ms)}, TAfter::KeepOpen, TRead::Skip);
+    TRecordingClient Recording(Loopback, Server.Port(), TTestLimits::ShortOverall());
+    Recording.Client.Connect();
+    std::string Reply;
+    RunHooked(Recorder, Recording.Client, [&] { Reply = Recording.Client.ReceiveLn(Delimiter); });
+    return Outcome(Recording, Reply.empty() ? "nothing received" : "some received");
+}
+
 std::string SendIntoFullBuffer(TWaitRecorder* Recorder) {
     TLateReader Reader(ReaderPause);
     TRecordingClient Recording(Loopback, Reader.Port());
@@ -551,7 +562,9 @@ TEST_P(TTcpClientSlowWaitHook, LeavesTheTimeOutWhereItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Limits, TTcpClientSlowWaitHook,
     testing::Values(TTimeoutCase{"Connect", 2 * TTestLimits::ShortTimeout, StalledConnect},
-                    TTimeoutCase{"Idle", TTestLimits::ShortTimeout, ReplyFallingSilent}),
+                    TTimeoutCase{"Idle", TTestLimits::ShortTimeout, ReplyFallingSilent},
+                    TTimeoutCase{"Overall", TTestLimits::ShortOverall().OverallTimeout,
+                                 ReplyDrippingPastTheOverallLimit}),
     TCaseName());
 
 TEST(TTcpClientWaitHookNesting, WaitBroughtAboutByTheHookCallsNoHook) {
