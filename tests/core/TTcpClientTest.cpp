@@ -588,3 +588,14 @@ TEST(TTcpClientWaitHookNesting, WaitBroughtAboutByTheHookCallsNoHook) {
     EXPECT_NE(Outer.find(std::to_string(ETIMEDOUT)), std::string::npos) << Outer;
     EXPECT_GE(Recorder.Calls(), 2u);
 }
+
+TEST(TTcpClientWaitHookThrows, ConnectPassesTheExceptionOnAndIsNotLeftConnected) {
+    struct THookFailure {};
+    TStalledListener Stalled;
+    TRecordingClient Recording(Loopback, Stalled.Port(),
+                               ConnectLimits(2 * TTestLimits::ShortTimeout));
+    Recording.Client.OnWait = [] { throw THookFailure{}; };
+    EXPECT_THROW(Recording.Client.Connect(), THookFailure);
+    EXPECT_FALSE(Recording.Client.Connected());
+    EXPECT_TRUE(Recording.Errors.empty()) << testing::PrintToString(Recording.Errors);
+}

@@ -137,7 +137,15 @@ bool TTcpClient::ResolveRemote(sockaddr_in& Address, Clock::time_point Deadline,
 }
 
 bool TTcpClient::WaitUntilConnected(Clock::time_point Deadline, TWaitHook& Hook) {
-    const int Ready = PollOne(FSocket, POLLOUT, Deadline, Hook);
+    int Ready = 0;
+    try {
+        Ready = PollOne(FSocket, POLLOUT, Deadline, Hook);
+    } catch (...) {
+        // Thrown by the hook: the attempt is abandoned, and the client must
+        // not look connected.
+        Close();
+        throw;
+    }
     if (Ready <= 0) {
         ReportError(Ready == 0 ? ETIMEDOUT : errno);
         return false;
