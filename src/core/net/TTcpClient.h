@@ -15,9 +15,9 @@ class TWaitHook;
 //
 // While Connect (the host name look-up included), SendLn or ReceiveLn waits,
 // it calls OnWait (if assigned) on the calling thread, as TWaitHook schedules
-// it: within TNetLimits::WaitHookInterval of the call's start and then at
-// least every interval until the call returns, never re-entrantly. The time
-// the hook takes counts in every time-out, as any other time does.
+// it: one TNetLimits::WaitHookInterval after the call began and then every
+// interval until the call returns, never re-entrantly. The time the hook
+// takes counts in every time-out, as any other time does.
 class TTcpClient {
 public:
     // Sender and the errno value of the failed call.
