@@ -2,14 +2,18 @@
 # bench/lookup-command.sh [BUILD_DIR]: every part of bench_lookup_command (the
 # command against the QTableWidget program, the costly pages, the memory of
 # many lookups), each in a process of its own, first on the offscreen
-# platform, then on a private Xvfb display. BUILD_DIR defaults to "build"
-# (relative to the repository); it must be built for localhost.
+# platform, then on a private Xvfb display, in a private network namespace.
+# BUILD_DIR defaults to "build" (relative to the repository); it must be built
+# for localhost.
 set -euo pipefail
 
 # shellcheck source-path=SCRIPTDIR source=bench-lib.sh
 source "$(dirname "$0")/bench-lib.sh"
-set_build_dir "${1:-}"
-readonly BuildDir
+if [[ "${1:-}" != --inside ]]; then
+    set_build_dir "${1:-}"
+    exec "$SourceDir/tools/scripts/netns-enter.sh" bash "$0" --inside "$BuildDir"
+fi
+readonly BuildDir=$2
 readonly Command=$BuildDir/bench/bench_lookup_command
 require_built "$Command"
 require_tools Xvfb
@@ -31,7 +35,9 @@ run_parts() {
 echo "== offscreen platform"
 export QT_QPA_PLATFORM=offscreen
 run_parts
-start_xvfb "$ScreenGeometry" -dpi 96
+# Its socket in the namespace's abstract space alone, out of every other
+# display's way.
+start_xvfb "$ScreenGeometry" -dpi 96 -nolisten unix
 echo "== Xvfb on $DISPLAY"
 export QT_QPA_PLATFORM=xcb
 run_parts
