@@ -59,6 +59,8 @@ constexpr const char* LoopbackName = "localhost";
 constexpr std::string_view NameQuery = "?user1=";
 constexpr int CommandRounds = 300;
 constexpr int CostlyRounds = 15;
+// A window that has not shown what it should by then never will.
+constexpr auto PaintDeadline = std::chrono::minutes(1);
 // Time for the window to go idle after it is shown, as before a person's first Enter.
 constexpr int IdleAfterShowMs = 300;
 // Rows of a player's page: every craft of the sample player once.
@@ -160,14 +162,15 @@ private:
     TBlobServer FServer; // last: it serves ReplyFor from its own thread
 };
 
-// Counts the paints of one widget.
+// Counts the paints of one widget, those made while Counts holds.
 class TPaintCounter : public QObject {
 public:
     explicit TPaintCounter(QWidget& Widget) { Widget.installEventFilter(this); }
     int Paints = 0;
+    std::function<bool()> Counts = [] { return true; };
 
     bool eventFilter(QObject* Watched, QEvent* Event) override {
-        Paints += Event->type() == QEvent::Paint;
+        Paints += Event->type() == QEvent::Paint && Counts();
         return QObject::eventFilter(Watched, Event);
     }
 };
@@ -178,18 +181,26 @@ double UntilPainted(TPaintCounter& Counter, const std::function<void()>& Action)
     const int Before = Counter.Paints;
     const auto Start = TClock::now();
     Action();
-    while (Counter.Paints == Before)
+    while (Counter.Paints == Before) {
         QApplication::processEvents();
+        if (TClock::now() - Start > PaintDeadline)
+            Fail("no paint that shows the result came within the deadline");
+    }
     return MillisSince(Start);
 }
 
 // Enter in Box as a person presses it: the name typed has been painted before
 // the key goes down, and the key comes up only after the frame that shows the
 // result, so neither repaint of the box counts. Returns milliseconds from the
-// press to the repaint of Counter's widget.
-double EnterUntilPainted(TPaintCounter& Counter, QWidget& Box) {
+// press to the first paint of Counter's widget that shows Rows result rows
+// (RowCount tells how many it shows): a window that paints while the lookup
+// waits has not shown the result yet.
+double EnterUntilShown(TPaintCounter& Counter, QWidget& Box, std::size_t Rows,
+                       const std::function<int()>& RowCount) {
     QApplication::processEvents();
+    Counter.Counts = [&] { return RowCount() == static_cast<int>(Rows) + 1; };
     const double Millis = UntilPainted(Counter, [&] { QTest::keyPress(&Box, Qt::Key_Return); });
+    Counter.Counts = [] { return true; };
     QTest::keyRelease(&Box, Qt::Key_Return);
     return Millis;
 }
@@ -227,14 +238,11 @@ public:
     TRzStringGrid& Grid() { return *FForm.gridHiscores; }
     TPaintCounter& GridPaints() { return FGridPaints; }
 
-    // Looks Player up; fails unless the grid then shows Rows result rows.
+    // Looks Player up until the grid shows its Rows result rows.
     double Lookup(const std::string& Player, std::size_t Rows) {
         FForm.strUsername->setText(QString::fromStdString(Player));
-        const double Millis = EnterUntilPainted(FGridPaints, *FForm.strUsername);
-        if (FForm.gridHiscores->RowCount() != static_cast<int>(Rows) + 1)
-            Fail("the grid shows " + std::to_string(FForm.gridHiscores->RowCount() - 1) +
-                 " rows, expected " + std::to_string(Rows));
-        return Millis;
+        return EnterUntilShown(FGridPaints, *FForm.strUsername, Rows,
+                               [this] { return FForm.gridHiscores->RowCount(); });
     }
 
 private:
@@ -253,10 +261,8 @@ public:
 
     double Lookup(const std::string& Player, std::size_t Rows) {
         FReference.Name->setText(QString::fromStdString(Player));
-        const double Millis = EnterUntilPainted(FCellPaints, *FReference.Name);
-        if (FReference.Table->rowCount() != static_cast<int>(Rows) + 1)
-            Fail("the reference table shows the wrong rows");
-        return Millis;
+        return EnterUntilShown(FCellPaints, *FReference.Name, Rows,
+                               [this] { return FReference.Table->rowCount(); });
     }
 
 private:
