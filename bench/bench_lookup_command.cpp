@@ -58,7 +58,7 @@ constexpr const char* LoopbackAddress = "127.0.0.1";
 constexpr const char* LoopbackName = "localhost";
 constexpr std::string_view NameQuery = "?user1=";
 constexpr int CommandRounds = 300;
-constexpr int CostlyRounds = 15;
+constexpr int CostlyRounds = 51;
 // A window that has not shown what it should by then never will.
 constexpr auto PaintDeadline = std::chrono::minutes(1);
 // Time for the window to go idle after it is shown, as before a person's first Enter.
@@ -467,17 +467,23 @@ void BenchMemory() {
     const double AfterNext = ResidentMiB();
 
     std::printf("memory: resident MiB, platform %s\n", qPrintable(QApplication::platformName()));
-    std::printf("  at rest after the first lookup           %8.1f\n", AtRest);
-    std::printf("  after %d lookups of distinct players   %8.1f  %+.1f of rest (goal <= +%.0f: "
-                "%s)\n",
-                DistinctLookups, AfterDistinct, AfterDistinct - AtRest, MemoryGoalMiB,
-                Verdict(AfterDistinct - AtRest, MemoryGoalMiB));
-    std::printf("  after %zu rows in %.1f MiB (%.0f ms)   %8.1f  %+.1f of rest\n", ManyRows,
-                ManyMiB, ManyMillis, AfterMany, AfterMany - AtRest);
-    std::printf("  after the lookup that follows it         %8.1f  %+.1f of rest (goal <= +%.0f: "
-                "%s)\n",
-                AfterNext, AfterNext - AtRest, MemoryGoalMiB,
-                Verdict(AfterNext - AtRest, MemoryGoalMiB));
+    const auto Line = [AtRest](const std::string& Name, double MiB, bool Goal) {
+        std::printf("  %-46s %8.1f", Name.c_str(), MiB);
+        if (MiB != AtRest)
+            std::printf("  %+.1f of rest", MiB - AtRest);
+        if (Goal)
+            std::printf(" (goal <= +%.0f: %s)", MemoryGoalMiB,
+                        Verdict(MiB - AtRest, MemoryGoalMiB));
+        std::printf("\n");
+    };
+    char ManyLabel[64];
+    std::snprintf(ManyLabel, sizeof ManyLabel, "after %zu rows in %.1f MiB (%.0f ms)", ManyRows,
+                  ManyMiB, ManyMillis);
+    Line("at rest after the first lookup", AtRest, false);
+    Line("after " + std::to_string(DistinctLookups) + " lookups of distinct players", AfterDistinct,
+         true);
+    Line(ManyLabel, AfterMany, false);
+    Line("after the lookup that follows it", AfterNext, true);
 }
 
 } // namespace
