@@ -189,14 +189,15 @@ double UntilPainted(TPaintCounter& Counter, const std::function<void()>& Action)
     return MillisSince(Start);
 }
 
-// Enter in Box as a person presses it: the name typed has been painted before
-// the key goes down, and the key comes up only after the frame that shows the
-// result, so neither repaint of the box counts. Returns milliseconds from the
-// press to the first paint of Counter's widget that shows Rows result rows
-// (RowCount tells how many it shows): a window that paints while the lookup
-// waits has not shown the result yet.
-double EnterUntilShown(TPaintCounter& Counter, QWidget& Box, std::size_t Rows,
-                       const std::function<int()>& RowCount) {
+// Player typed into Box, then Enter as a person presses it: the name typed
+// has been painted before the key goes down, and the key comes up only after
+// the frame that shows the result, so neither repaint of the box counts.
+// Returns milliseconds from the press to the first paint of Counter's widget
+// that shows Rows result rows (RowCount tells how many it shows): a window
+// that paints while the lookup waits has not shown the result yet.
+double LookUpUntilShown(QLineEdit& Box, const std::string& Player, TPaintCounter& Counter,
+                        std::size_t Rows, const std::function<int()>& RowCount) {
+    Box.setText(QString::fromStdString(Player));
     QApplication::processEvents();
     Counter.Counts = [&] { return RowCount() == static_cast<int>(Rows) + 1; };
     const double Millis = UntilPainted(Counter, [&] { QTest::keyPress(&Box, Qt::Key_Return); });
@@ -240,9 +241,8 @@ public:
 
     // Looks Player up until the grid shows its Rows result rows.
     double Lookup(const std::string& Player, std::size_t Rows) {
-        FForm.strUsername->setText(QString::fromStdString(Player));
-        return EnterUntilShown(FGridPaints, *FForm.strUsername, Rows,
-                               [this] { return FForm.gridHiscores->RowCount(); });
+        return LookUpUntilShown(*FForm.strUsername, Player, FGridPaints, Rows,
+                                [this] { return FForm.gridHiscores->RowCount(); });
     }
 
 private:
@@ -260,9 +260,8 @@ public:
     }
 
     double Lookup(const std::string& Player, std::size_t Rows) {
-        FReference.Name->setText(QString::fromStdString(Player));
-        return EnterUntilShown(FCellPaints, *FReference.Name, Rows,
-                               [this] { return FReference.Table->rowCount(); });
+        return LookUpUntilShown(*FReference.Name, Player, FCellPaints, Rows,
+                                [this] { return FReference.Table->rowCount(); });
     }
 
 private:

@@ -15,11 +15,8 @@ set -euo pipefail
 
 # shellcheck source-path=SCRIPTDIR source=bench-lib.sh
 source "$(dirname "$0")/bench-lib.sh"
-if [[ "${1:-}" != --inside ]]; then
-    set_build_dir "${1:-}"
-    exec "$SourceDir/tools/scripts/netns-enter.sh" bash "$0" --inside "$BuildDir"
-fi
-readonly BuildDir=$2
+enter_private_network "$@"
+readonly BuildDir
 readonly Tallybrook=$BuildDir/bench/bench_process_tallybrook
 readonly Bare=$BuildDir/bench/bench_process_bare
 readonly SampleServer=$BuildDir/tools/sample-server/tallybrook-sample-server
