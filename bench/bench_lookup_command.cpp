@@ -5,8 +5,8 @@
 // variants take a shuffled order each round, so that a busier moment of the
 // machine meets them alike.
 //
-//   command  Enter in the name box until the grid has repainted, the shipped
-//            host looked up on every lookup and the previous result freed
+//   command  Enter in the name box until the grid has painted the result, the
+//            shipped host looked up on every lookup and the previous result freed
 //            inside the timing, a new player (new texts) beside the same
 //            player again, against a plain QTableWidget program doing the
 //            same request, pattern and fill (TTableReference);
