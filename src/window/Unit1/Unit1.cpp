@@ -2,7 +2,6 @@
 
 #include "window/controls/TApplication.h"
 #include "window/controls/TBusyPointer.h"
-#include "window/controls/TInstalledFonts.h"
 #include "window/controls/TWindowMove.h"
 
 #include <QAccessible>
@@ -14,7 +13,6 @@
 #include <QRegion>
 #include <QScreen>
 #include <QShortcut>
-#include <QTimer>
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -43,9 +41,6 @@ constexpr int GridRowHeight = 18;
 // The grid's headings (the first row, the skills' column) and its figures.
 const QColor HeadingTextColor{Qt::black};
 const QColor FigureTextColor{Qt::white};
-// After the first frame, the grid readies its texts this much later: sooner
-// than a person can read the window and press Enter.
-constexpr int TextPreparationDelayMs = 100;
 
 QFont PixelFont(const char* Family, int Pixels, bool Bold = false, bool Underline = false) {
     QFont Font{QString::fromLatin1(Family)};
@@ -99,12 +94,9 @@ void StartMove(QWidget& Sender, int X, int Y) {
 } // namespace
 
 QFont TForm1::FormFont(bool Underline) {
-    // Asked of the font database: a font of a family that is not installed
-    // would be looked for among every font installed, at every start.
-    const char* Family = TInstalledFonts::Has(QString::fromLatin1(FormFontFamily))
-                             ? FormFontFamily
-                             : ControlFontFamily;
-    return PixelFont(Family, FormFontPixels, false, Underline);
+    QFont Font = PixelFont(FormFontFamily, FormFontPixels, false, Underline);
+    Font.setFamilies({QString::fromLatin1(FormFontFamily), QString::fromLatin1(ControlFontFamily)});
+    return Font;
 }
 
 TForm1::TForm1(QWidget* Parent) : TForm1(THiscoresEndpoint::Production(), Parent) {}
@@ -275,25 +267,11 @@ void TForm1::changeEvent(QEvent* Event) {
 }
 
 void TForm1::paintEvent(QPaintEvent*) {
-    if (!FFirstLookupPrepared) {
-        FFirstLookupPrepared = true;
-        QTimer::singleShot(0, this, &TForm1::PrepareFirstLookup);
-    }
     if (!testAttribute(Qt::WA_TranslucentBackground))
         return;
     QPainter Painter(this);
     Painter.setClipRegion(mask());
     Painter.fillRect(rect(), QColor(BackgroundColor));
-}
-
-void TForm1::PrepareFirstLookup() {
-    TBusyPointer::Prepare();
-    hsLookup->PrepareFirstLookup();
-    // The longest part (a few milliseconds) waits until the first frame has
-    // surely reached the display and the program has gone idle.
-    QTimer::singleShot(TextPreparationDelayMs, this, [this] {
-        gridHiscores->PrepareTexts(FigureTextColor, gridHiscores->Color());
-    });
 }
 
 void TForm1::mousePressEvent(QMouseEvent* Event) {

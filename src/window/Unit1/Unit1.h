@@ -32,8 +32,8 @@ public:
     static constexpr int CellTextTop = 2;
 
     // The form's font, every control's unless it has one of its own. Where
-    // its family is not installed, it is Arial, drawn in the family that
-    // stands in for Arial as every other text is.
+    // its family is not installed, Qt's font matching takes Arial, drawn in
+    // the family that stands in for Arial as every other text is.
     static QFont FormFont(bool Underline = false);
 
     explicit TForm1(QWidget* Parent = nullptr);
@@ -85,13 +85,10 @@ private:
     // Tells a screen reader that Found skills came for Name (none: 0).
     void AnnounceLookup(const QString& Name, int Found);
     void CentreOnScreen();
-    // After the first frame, once idle: what the first lookup would load.
-    void PrepareFirstLookup();
 
     bool FShown = false;
     // When the latest lookup ended, on the clock of the input it blocked.
     TBlockedInput FBlockedInput;
-    bool FFirstLookupPrepared = false;
 };
 
 // The one main window, set by the entry point.
