@@ -6,6 +6,7 @@
 
 #include <QAccessible>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -93,10 +94,14 @@ void StartMove(QWidget& Sender, int X, int Y) {
 
 } // namespace
 
+// Qt's matching of a family list would not reach Arial: where the first family
+// is missing, fontconfig's stand-ins for it come before the next family. The
+// font database's own list tells whether the family is installed.
 QFont TForm1::FormFont(bool Underline) {
-    QFont Font = PixelFont(FormFontFamily, FormFontPixels, false, Underline);
-    Font.setFamilies({QString::fromLatin1(FormFontFamily), QString::fromLatin1(ControlFontFamily)});
-    return Font;
+    const bool Installed = QFontDatabase::families().contains(QString::fromLatin1(FormFontFamily),
+                                                              Qt::CaseInsensitive);
+    return PixelFont(Installed ? FormFontFamily : ControlFontFamily, FormFontPixels, false,
+                     Underline);
 }
 
 TForm1::TForm1(QWidget* Parent) : TForm1(THiscoresEndpoint::Production(), Parent) {}

@@ -32,8 +32,8 @@ public:
     static constexpr int CellTextTop = 2;
 
     // The form's font, every control's unless it has one of its own. Where
-    // its family is not installed, Qt's font matching takes Arial, drawn in
-    // the family that stands in for Arial as every other text is.
+    // its family is not installed, it is Arial, drawn in the family that
+    // stands in for Arial as every other text is.
     static QFont FormFont(bool Underline = false);
 
     explicit TForm1(QWidget* Parent = nullptr);
