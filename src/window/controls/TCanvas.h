@@ -130,7 +130,8 @@ private:
     QPainter* FPainter = nullptr;
     // Chosen once per paint: the measure for the painted device.
     const QPaintDevice* FPaintDevice = nullptr;
-    // Measured on the screen (TextWidth) and on the painted device (TextOut).
+    // Texts at the screen's resolution (TextWidth, and TextOut on a device of
+    // that resolution), and at the painted device's where it has another.
     mutable TTextCache FScreenTexts;
     TTextCache FDeviceTexts;
 };
