@@ -26,7 +26,8 @@ const QColor HeadingInk{Qt::black};
 const QColor FigureInk{Qt::white};
 
 // Invented crafts with levels and experience written as the service writes
-// them, thousands apart by commas: more rows than fit.
+// them, thousands apart by commas: more rows than fit, and one figure so long
+// that most of its glyphs lie past the grid's edge, where none is drawn.
 std::vector<RawHSDat> CraftRows() {
     const char* Crafts[] = {
         "Weaving",      "Brewing",     "Glassblowing", "Joinery",     "Woodcarving", "Pottery",
@@ -44,6 +45,10 @@ std::vector<RawHSDat> CraftRows() {
         Level = Level * 5 / 6 + 1;
     }
     Rows[4].Skill = "Woodcarving & whittling";
+    std::string Long;
+    for (int Repeat = 0; Repeat < 40; ++Repeat)
+        Long += Rows[6].Exp + " ";
+    Rows[6].Exp = Long;
     return Rows;
 }
 
