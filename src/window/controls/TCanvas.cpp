@@ -38,6 +38,8 @@ qsizetype ClusterEnd(const QString& Text, qsizetype Length, qsizetype Reach) {
 
 // A one-line layout breaks its line at these, where drawText goes on along
 // the line, past them as past a line feed, which the layout keeps on its line.
+// Right-to-left text beside one may then be ordered otherwise than drawText
+// orders it.
 constexpr char16_t LineSeparator = 0x2028;
 constexpr char16_t ParagraphSeparator = 0x2029;
 
