@@ -2,11 +2,11 @@
 
 #include "window/controls/TApplication.h"
 #include "window/controls/TBusyPointer.h"
-#include "window/controls/TInstalledFonts.h"
 #include "window/controls/TWindowMove.h"
 
 #include <QAccessible>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -14,7 +14,6 @@
 #include <QRegion>
 #include <QScreen>
 #include <QShortcut>
-#include <QTimer>
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -43,9 +42,6 @@ constexpr int GridRowHeight = 18;
 // The grid's headings (the first row, the skills' column) and its figures.
 const QColor HeadingTextColor{Qt::black};
 const QColor FigureTextColor{Qt::white};
-// After the first frame, the grid readies its texts this much later: sooner
-// than a person can read the window and press Enter.
-constexpr int TextPreparationDelayMs = 100;
 
 QFont PixelFont(const char* Family, int Pixels, bool Bold = false, bool Underline = false) {
     QFont Font{QString::fromLatin1(Family)};
@@ -98,13 +94,14 @@ void StartMove(QWidget& Sender, int X, int Y) {
 
 } // namespace
 
+// Qt's matching of a family list would not reach Arial: where the first family
+// is missing, fontconfig's stand-ins for it come before the next family. The
+// font database's own list tells whether the family is installed.
 QFont TForm1::FormFont(bool Underline) {
-    // Asked of the font database: a font of a family that is not installed
-    // would be looked for among every font installed, at every start.
-    const char* Family = TInstalledFonts::Has(QString::fromLatin1(FormFontFamily))
-                             ? FormFontFamily
-                             : ControlFontFamily;
-    return PixelFont(Family, FormFontPixels, false, Underline);
+    const bool Installed = QFontDatabase::families().contains(QString::fromLatin1(FormFontFamily),
+                                                              Qt::CaseInsensitive);
+    return PixelFont(Installed ? FormFontFamily : ControlFontFamily, FormFontPixels, false,
+                     Underline);
 }
 
 TForm1::TForm1(QWidget* Parent) : TForm1(THiscoresEndpoint::Production(), Parent) {}
@@ -275,24 +272,11 @@ void TForm1::changeEvent(QEvent* Event) {
 }
 
 void TForm1::paintEvent(QPaintEvent*) {
-    if (!FFirstLookupPrepared) {
-        FFirstLookupPrepared = true;
-        QTimer::singleShot(0, this, &TForm1::PrepareFirstLookup);
-    }
     if (!testAttribute(Qt::WA_TranslucentBackground))
         return;
     QPainter Painter(this);
     Painter.setClipRegion(mask());
     Painter.fillRect(rect(), QColor(BackgroundColor));
-}
-
-void TForm1::PrepareFirstLookup() {
-    TBusyPointer::Prepare();
-    // The longest part (a few milliseconds) waits until the first frame has
-    // surely reached the display and the program has gone idle.
-    QTimer::singleShot(TextPreparationDelayMs, this, [this] {
-        gridHiscores->PrepareTexts(FigureTextColor, gridHiscores->Color());
-    });
 }
 
 void TForm1::mousePressEvent(QMouseEvent* Event) {

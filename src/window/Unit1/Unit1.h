@@ -85,13 +85,10 @@ private:
     // Tells a screen reader that Found skills came for Name (none: 0).
     void AnnounceLookup(const QString& Name, int Found);
     void CentreOnScreen();
-    // After the first frame, once idle: what the first lookup would load.
-    void PrepareFirstLookup();
 
     bool FShown = false;
     // When the latest lookup ended, on the clock of the input it blocked.
     TBlockedInput FBlockedInput;
-    bool FFirstLookupPrepared = false;
 };
 
 // The one main window, set by the entry point.

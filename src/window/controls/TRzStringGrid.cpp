@@ -2,7 +2,6 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QBackingStore>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -22,9 +21,6 @@ namespace {
 
 // One step of a mouse wheel, in eighths of a degree.
 constexpr int WheelStep = QWheelEvent::DefaultDeltasPerStep;
-// The characters PrepareTexts readies: printable ASCII.
-constexpr char16_t PreparedFirstChar = 0x20;
-constexpr char16_t PreparedLastChar = 0x7E;
 
 // Column and row step of an arrow key; (0, 0) for any other key.
 QPoint ArrowKeyStep(int Key) {
@@ -84,7 +80,7 @@ void TRzStringGrid::SetColCount(int Value) {
     FCells.SetColCount(Value);
     FColWidths.resize(FCells.ColCount(), FDefaultColWidth);
     NotifyAccessibleModelChange();
-    Invalidate();
+    update();
 }
 
 int TRzStringGrid::RowCount() const {
@@ -100,7 +96,7 @@ void TRzStringGrid::SetRowCount(int Value) {
         FTopRow = std::min(FTopRow, MaxTopRow());
     NotifyAccessibleModelChange();
     if (RowCanShow(std::min(OldCount, RowCount())))
-        Invalidate();
+        update();
 }
 
 int TRzStringGrid::TopRow() const {
@@ -125,7 +121,7 @@ void TRzStringGrid::CellStored(int ARow) {
     NotifyAccessibleModelChange();
     // Filling thousands of rows below the view repaints nothing.
     if (ARow < RowCount() && RowCanShow(ARow))
-        Invalidate();
+        update();
 }
 
 void TRzStringGrid::ForgetTextsFrom(int ARow) {
@@ -147,7 +143,7 @@ bool TRzStringGrid::DefaultDrawing() const {
 
 void TRzStringGrid::SetDefaultDrawing(bool Value) {
     FDefaultDrawing = Value;
-    Invalidate();
+    update();
 }
 
 int TRzStringGrid::DefaultColWidth() const {
@@ -157,7 +153,7 @@ int TRzStringGrid::DefaultColWidth() const {
 void TRzStringGrid::SetDefaultColWidth(int Value) {
     FDefaultColWidth = std::max(0, Value);
     std::fill(FColWidths.begin(), FColWidths.end(), FDefaultColWidth);
-    Invalidate();
+    update();
 }
 
 int TRzStringGrid::DefaultRowHeight() const {
@@ -171,7 +167,7 @@ int TRzStringGrid::ColWidths(int ACol) const {
 void TRzStringGrid::SetColWidths(int ACol, int Width) {
     CheckColIndex(ACol);
     FColWidths[ACol] = std::max(0, Width);
-    Invalidate();
+    update();
 }
 
 int TRzStringGrid::RowHeights(int ARow) const {
@@ -186,7 +182,7 @@ void TRzStringGrid::SetRowHeights(int ARow, int Height) {
         FRowHeights.erase(ARow);
     else
         FRowHeights[ARow] = Value;
-    Invalidate();
+    update();
 }
 
 QColor TRzStringGrid::Color() const {
@@ -197,7 +193,7 @@ void TRzStringGrid::SetColor(const QColor& Value) {
     FColor = Value;
     if (!FFocusColorSet)
         FFocusColor = Value;
-    Invalidate();
+    update();
 }
 
 QColor TRzStringGrid::FixedColor() const {
@@ -206,7 +202,7 @@ QColor TRzStringGrid::FixedColor() const {
 
 void TRzStringGrid::SetFixedColor(const QColor& Value) {
     FFixedColor = Value;
-    Invalidate();
+    update();
 }
 
 QColor TRzStringGrid::FocusColor() const {
@@ -216,7 +212,7 @@ QColor TRzStringGrid::FocusColor() const {
 void TRzStringGrid::SetFocusColor(const QColor& Value) {
     FFocusColor = Value;
     FFocusColorSet = true;
-    Invalidate();
+    update();
 }
 
 QColor TRzStringGrid::FontColor() const {
@@ -235,20 +231,6 @@ int TRzStringGrid::Col() const {
 
 int TRzStringGrid::Row() const {
     return FCells.Row();
-}
-
-void TRzStringGrid::PrepareTexts(const QColor& FigurePen, const QColor& FigureBrush) {
-    QString Printable;
-    for (char16_t Code = PreparedFirstChar; Code <= PreparedLastChar; ++Code)
-        Printable.append(QChar(Code));
-    QBackingStore* Store = backingStore();
-    const QPaintDevice* Device = Store != nullptr ? Store->paintDevice() : nullptr;
-    const QImage::Format Format = Device != nullptr && Device->devType() == QInternal::Image
-                                      ? static_cast<const QImage*>(Device)->format()
-                                      : QImage::Format_ARGB32_Premultiplied;
-    FCanvas.Font = font();
-    FCanvas.PrepareGlyphs(Printable, Format, devicePixelRatioF());
-    FCanvas.PrepareDigitImages(FigurePen, FigureBrush, Format);
 }
 
 TCanvas& TRzStringGrid::Canvas() {
@@ -279,7 +261,7 @@ int TRzStringGrid::AccessibleChildIndex(int ACol, int ARow) const {
 void TRzStringGrid::CurrentCellMoved() {
     ScrollIntoView(Row());
     NotifyAccessibleCurrentCell();
-    Invalidate();
+    update();
 }
 
 std::optional<QPoint> TRzStringGrid::KeyTarget(const QKeyEvent& Event) const {
@@ -308,7 +290,7 @@ void TRzStringGrid::ScrollIntoView(int ARow) {
     if (Top == FTopRow)
         return;
     FTopRow = Top;
-    Invalidate();
+    update();
 }
 
 int TRzStringGrid::FirstRowFittingUpTo(int ARow) const {
@@ -451,17 +433,7 @@ QColor TRzStringGrid::BackgroundColor() const {
     return hasFocus() ? FFocusColor : FColor;
 }
 
-void TRzStringGrid::Invalidate() {
-    if (FRepaintPending)
-        return;
-    FRepaintPending = true;
-    update();
-}
-
 void TRzStringGrid::paintEvent(QPaintEvent*) {
-    // Each paint covers at least what was marked for it: what changes from
-    // now on is marked anew.
-    FRepaintPending = false;
     QPainter Painter(this);
     PaintBorder(Painter);
     const QRect Area = CellArea();
@@ -552,8 +524,6 @@ void TRzStringGrid::DrawDefaultText(const QString& Text, const QRect& Rect) {
     Painter.setClipRect(Rect, Qt::IntersectClip);
     FCanvas.TextOut(Rect.left() + TextMargin, Rect.top() + TextMargin, Text);
     Painter.restore();
-    // The pen and font are the painter's own again.
-    FCanvas.Painter();
 }
 
 void TRzStringGrid::DrawFocusRect(const QRect& Rect) {
@@ -606,7 +576,7 @@ void TRzStringGrid::keyPressEvent(QKeyEvent* Event) {
     if (Event->key() == Qt::Key_PageDown || Event->key() == Qt::Key_PageUp) {
         FTopRow = std::clamp(TopBefore + Row() - RowBefore, 0, MaxTopRow());
         ScrollIntoView(Row());
-        Invalidate();
+        update();
     }
 }
 
@@ -637,7 +607,7 @@ void TRzStringGrid::ScrollByWheelStep(int Rows) {
     const int Top = std::clamp(FTopRow + Rows, 0, MaxTopRow());
     if (Top != FTopRow) {
         FTopRow = Top;
-        Invalidate();
+        update();
     }
     const int Target = std::clamp(Row() + Rows, FTopRow, FTopRow + PageRows() - 1);
     FCells.MoveTo(Col(), Target);
@@ -651,12 +621,12 @@ void TRzStringGrid::resizeEvent(QResizeEvent* Event) {
 
 void TRzStringGrid::focusInEvent(QFocusEvent* Event) {
     QWidget::focusInEvent(Event);
-    Invalidate();
+    update();
 }
 
 void TRzStringGrid::focusOutEvent(QFocusEvent* Event) {
     QWidget::focusOutEvent(Event);
-    Invalidate();
+    update();
 }
 
 void TRzStringGrid::changeEvent(QEvent* Event) {

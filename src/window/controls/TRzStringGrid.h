@@ -126,14 +126,6 @@ public:
     // is painted, and TextWidth measures in it at any time.
     TCanvas& Canvas();
 
-    // Readies the grid's font for the texts results are made of (printable
-    // ASCII), as its window paints them, so that the first paint of results
-    // neither shapes with a font met for the first time nor renders their
-    // glyphs; and the images of digits in FigurePen on FigureBrush, the pen and
-    // fill its cells of figures are drawn in. Shows nothing; for a shown grid,
-    // when the program is idle.
-    void PrepareTexts(const QColor& FigurePen, const QColor& FigureBrush);
-
     // Cell at a point of the widget, or (-1, -1).
     std::pair<int, int> MouseCoord(int X, int Y) const;
     // Rectangle of a cell in widget coordinates.
@@ -163,9 +155,6 @@ protected:
     void changeEvent(QEvent* Event) override;
 
 private:
-    // Marks the whole grid for repainting, once until it next paints: a lookup
-    // that writes hundreds of cells in view asks the window system once.
-    void Invalidate();
     // Brings the moved current cell into view, tells screen readers, repaints.
     void CurrentCellMoved();
     // The cell a key moves the current cell to (perhaps outside the grid), or
@@ -241,8 +230,6 @@ private:
     // Wheel turn not yet worth a whole step, in eighths of a degree.
     int FWheelRemainder = 0;
     TCanvas FCanvas;
-    // The whole grid is marked for repainting and has not painted since.
-    bool FRepaintPending = false;
     // A table reset for screen readers is queued and not yet sent.
     bool FAccessibleResetPending = false;
 };
