@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
@@ -211,6 +212,9 @@ void TForm1::CreateGrid() {
                                         bool& CanSelect) {
         gridHiscoresSelectCell(Sender, ACol, ARow, CanSelect);
     };
+    gridHiscores->OnKeyPress = [this](TRzStringGrid& Sender, const QKeyEvent& Key) {
+        gridHiscoresKeyPress(Sender, Key);
+    };
     gridHiscores->OnDrawCell = [this](TRzStringGrid& Sender, int ACol, int ARow, const QRect& Rect,
                                       TGridDrawState State) {
         gridHiscoresDrawCell(Sender, ACol, ARow, Rect, State);
@@ -318,6 +322,16 @@ void TForm1::gridHiscoresSelectCell(QObject&, int, int, bool&) {
         if (QAccessible::isActive() && KeyMove && gridHiscores->hasFocus())
             return;
         strUsername->setFocus();
+    });
+}
+
+// Typing is for the name box, wherever the focus was left: the key goes there
+// and is typed as the box takes keys, into its text selected on arrival.
+void TForm1::gridHiscoresKeyPress(QObject&, const QKeyEvent& Key) {
+    TApplication::Guard([&] {
+        strUsername->setFocus();
+        const std::unique_ptr<QKeyEvent> Typed(Key.clone());
+        QCoreApplication::sendEvent(strUsername, Typed.get());
     });
 }
 

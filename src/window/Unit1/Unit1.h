@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <memory>
 
+class QKeyEvent;
+
 // The main window: a fixed-size, frameless, rounded blue panel moved by dragging
 // its surface, its title or its grid. It looks a player up on the hiscore
 // service and shows the skills found in the grid.
@@ -60,6 +62,7 @@ public:
     void gridHiscoresMouseDown(QWidget& Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                                int X, int Y);
     void gridHiscoresSelectCell(QObject& Sender, int ACol, int ARow, bool& CanSelect);
+    void gridHiscoresKeyPress(QObject& Sender, const QKeyEvent& Key);
     void cmdExitClick(QObject& Sender);
     void strUsernameKeyPress(QObject& Sender, char& Key);
     void btnLookupClick(QObject& Sender);

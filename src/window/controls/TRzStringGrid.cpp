@@ -2,8 +2,10 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -36,6 +38,17 @@ QPoint ArrowKeyStep(int Key) {
     default:
         return {0, 0};
     }
+}
+
+// Whether Event types text, all of it printable: Ctrl with a letter types a
+// control character or, with Shift, a command.
+bool TypesPrintableText(const QKeyEvent& Event) {
+    const Qt::KeyboardModifiers Modifiers = Event.modifiers() & ~Qt::KeypadModifier;
+    if (Modifiers == Qt::ControlModifier || Modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+    const QList<uint> CodePoints = Event.text().toUcs4();
+    return !CodePoints.isEmpty() && std::all_of(CodePoints.cbegin(), CodePoints.cend(),
+                                                [](uint Code) { return QChar::isPrint(Code); });
 }
 
 // Every other pixel of the rectangle's outline, starting at its top-left corner.
@@ -110,6 +123,10 @@ QString TRzStringGrid::Cells(int ACol, int ARow) const {
 void TRzStringGrid::SetCells(int ACol, int ARow, const QString& Text) {
     if (FCells.SetCells(ACol, ARow, Text))
         CellStored(ARow);
+}
+
+void TRzStringGrid::CopyToClipboard() const {
+    QApplication::clipboard()->setText(FCells.TabSeparatedRows());
 }
 
 void TRzStringGrid::SetCellsLocal8Bit(int ACol, int ARow, std::string_view Local8Bit) {
@@ -563,9 +580,16 @@ void TRzStringGrid::mousePressEvent(QMouseEvent* Event) {
 }
 
 void TRzStringGrid::keyPressEvent(QKeyEvent* Event) {
+    if (Event->matches(QKeySequence::Copy)) {
+        CopyToClipboard();
+        return;
+    }
     const std::optional<QPoint> Target = KeyTarget(*Event);
     if (!Target) {
-        QWidget::keyPressEvent(Event);
+        if (OnKeyPress && TypesPrintableText(*Event))
+            OnKeyPress(*this, *Event);
+        else
+            QWidget::keyPressEvent(Event);
         return;
     }
     const int TopBefore = FTopRow;
