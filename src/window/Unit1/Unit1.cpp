@@ -252,12 +252,18 @@ void TForm1::CreateQuitShortcut() {
     }
 }
 
+// Centred in the part of the screen that panels leave free. On a screen too
+// small for it, the window's top edge, with the title to drag it by and the
+// exit button, stays inside that part (and its left edge): centred, they would
+// lie beyond the top, out of reach, and a window manager may keep a window
+// from being dragged down from there.
 void TForm1::CentreOnScreen() {
     const QScreen* Screen = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
     if (Screen == nullptr)
         return;
-    const QRect Area = Screen->geometry();
-    move(Area.left() + (Area.width() - width()) / 2, Area.top() + (Area.height() - height()) / 2);
+    const QRect Area = Screen->availableGeometry();
+    move(Area.left() + std::max(0, (Area.width() - width()) / 2),
+         Area.top() + std::max(0, (Area.height() - height()) / 2));
 }
 
 void TForm1::showEvent(QShowEvent* Event) {
