@@ -87,6 +87,20 @@ start_private_session() {
     find_window
 }
 
+# Presses button 1 at X,Y, moves the pointer by DX,DY in Steps equal steps a
+# poll interval apart, and lets go.
+#   drag_pointer X Y DX DY STEPS
+drag_pointer() {
+    local FromX=$1 FromY=$2 ByX=$3 ByY=$4 Steps=$5 Step
+    xdotool mousemove --sync "$FromX" "$FromY" mousedown 1
+    for ((Step = 1; Step <= Steps; ++Step)); do
+        sleep "$PollInterval"
+        xdotool mousemove --sync $((FromX + ByX * Step / Steps)) $((FromY + ByY * Step / Steps))
+    done
+    sleep "$PollInterval"
+    xdotool mouseup 1
+}
+
 look_up() {
     echo "== look up '$1'"
     xdotool key --clearmodifiers ctrl+a

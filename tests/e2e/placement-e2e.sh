@@ -89,13 +89,7 @@ fi
 echo "== drag by the title by $DragX,$DragY"
 readonly PressX=$((X + $(scaled "$TitleX"))) PressY=$((Y + $(scaled "$TitleY")))
 readonly BeforeX=$X BeforeY=$Y
-xdotool mousemove --sync "$PressX" "$PressY" mousedown 1
-for ((Step = 1; Step <= DragSteps; ++Step)); do
-    sleep "$PollInterval"
-    xdotool mousemove --sync $((PressX + DragX * Step / DragSteps)) $((PressY + DragY * Step / DragSteps))
-done
-sleep "$PollInterval"
-xdotool mouseup 1
+drag_pointer "$PressX" "$PressY" "$DragX" "$DragY" "$DragSteps"
 moved() {
     read_window_geometry "$WindowId"
     ((X - BeforeX == DragX && Y - BeforeY == DragY))
