@@ -8,7 +8,7 @@
 #
 # bspwm runs with a HOME, configuration and control socket of the run's own,
 # with borders of BorderWidth pixels. Exits 77 (skipped) when Xvfb, xdotool,
-# xprop or bspwm is not installed.
+# ImageMagick, xprop or bspwm is not installed.
 # shellcheck disable=SC2154,SC2034 # the shared figures come from load_script_values; make_work_dir stops the processes named by the Pid variables
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=e2e-lib.sh
@@ -17,9 +17,7 @@ source "$(dirname "$0")/e2e-lib.sh"
 [[ $# -eq 2 ]] || fail "usage: $0 APP BSPWM"
 readonly App=$1 Bspwm=$2
 require_built "$App"
-skip_without Xvfb xvfb
-skip_without xdotool xdotool
-skip_without xprop x11-utils
+skip_without_x_tools
 skip_without "$Bspwm" bspwm
 skip_without bspc bspwm
 

@@ -24,6 +24,15 @@ skip_without_tools() {
     skip_without timeout coreutils
 }
 
+# The tools that start an X display (start_display screenshots it), drive the
+# pointer and read windows' properties.
+skip_without_x_tools() {
+    skip_without Xvfb xvfb
+    skip_without xdotool xdotool
+    skip_without import imagemagick
+    skip_without xprop x11-utils
+}
+
 skip_without_namespace() {
     local Enter=$1 Reason
     if ! Reason=$("$Enter" --probe 2>&1); then

@@ -5,7 +5,7 @@
 #
 #   icon-e2e.sh APP
 #
-# Exits 77 (skipped) when Xvfb, xdotool or xprop is not installed.
+# Exits 77 (skipped) when Xvfb, xdotool, ImageMagick or xprop is not installed.
 # shellcheck disable=SC2154,SC2034 # the shared figures come from load_script_values; make_work_dir stops the processes named by the Pid variables
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=e2e-lib.sh
@@ -14,10 +14,7 @@ source "$(dirname "$0")/e2e-lib.sh"
 [[ $# -eq 1 ]] || fail "usage: $0 APP"
 readonly App=$1
 require_built "$App"
-skip_without Xvfb xvfb
-skip_without xdotool xdotool
-skip_without xprop x11-utils
-skip_without import imagemagick
+skip_without_x_tools
 
 AppPid=""
 make_work_dir icon-e2e AppPid XvfbPid

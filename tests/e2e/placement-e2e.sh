@@ -11,7 +11,7 @@
 # so. The panel is openbox's top margin, which the window manager announces as
 # the free area (_NET_WORKAREA) as it does for a panel. openbox runs with a
 # HOME and configuration of the run's own. Exits 77 (skipped) when Xvfb,
-# xdotool, xprop or openbox is not installed.
+# xdotool, ImageMagick, xprop or openbox is not installed.
 # shellcheck disable=SC2154,SC2034 # the shared figures come from load_script_values; make_work_dir stops the processes named by the Pid variables
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=e2e-lib.sh
@@ -23,9 +23,7 @@ readonly App=$1 Screen=$2 ScalePercent=$3
 readonly ScreenWidth=${BASH_REMATCH[1]} ScreenHeight=${BASH_REMATCH[2]}
 [[ $ScalePercent =~ ^[1-9][0-9]*$ ]] || fail "not a scale in percent: $ScalePercent"
 require_built "$App"
-skip_without Xvfb xvfb
-skip_without xdotool xdotool
-skip_without xprop x11-utils
+skip_without_x_tools
 skip_without openbox openbox
 
 readonly PanelHeight=28 # the top margin of the screen that openbox keeps free
