@@ -1,8 +1,8 @@
 #!/bin/bash
 # Where the window opens on a screen with a panel along its top, under openbox
-# on an Xvfb display: centred in the area the panel leaves free where it fits
-# there; on a screen shorter than the window, with its top edge (the title and
-# the exit button) inside that area. Then a drag by the title moves it by
+# on an Xvfb display: centred on the screen where that lies in the area the
+# panel leaves free; on a screen shorter than that area, with its top edge (the
+# title and the exit button) inside it. Then a drag by the title moves it by
 # exactly the pointer's move.
 #
 #   placement-e2e.sh APP WIDTHxHEIGHT SCALE_PERCENT
@@ -70,8 +70,9 @@ find_window
 readonly Slack=$(((ScalePercent + 99) / 100))
 near() { (($1 - $2 <= Slack && $2 - $1 <= Slack)); }
 if ((HEIGHT <= AreaHeight)); then
-    Want="centred in the free area"
-    WantY=$((AreaTop + (AreaHeight - HEIGHT) / 2))
+    Want="centred on the screen, below the panel"
+    WantY=$(((ScreenHeight - HEIGHT) / 2))
+    ((WantY >= AreaTop)) || WantY=$AreaTop
 else
     Want="at the top of the free area"
     WantY=$AreaTop

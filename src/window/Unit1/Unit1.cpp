@@ -252,18 +252,25 @@ void TForm1::CreateQuitShortcut() {
     }
 }
 
-// Centred in the part of the screen that panels leave free. On a screen too
-// small for it, the window's top edge, with the title to drag it by and the
-// exit button, stays inside that part (and its left edge): centred, they would
-// lie beyond the top, out of reach, and a window manager may keep a window
-// from being dragged down from there.
+// Centred on the screen, and moved only as far as it takes to lie in the part
+// that panels leave free. On a screen too small for it, the window's top and
+// left edges, with the title to drag it by and the exit button, stay inside
+// that part: centred, they would lie beyond the top, out of reach, and a
+// window manager may keep a window from being dragged down from there.
 void TForm1::CentreOnScreen() {
     const QScreen* Screen = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
     if (Screen == nullptr)
         return;
-    const QRect Area = Screen->availableGeometry();
-    move(Area.left() + std::max(0, (Area.width() - width()) / 2),
-         Area.top() + std::max(0, (Area.height() - height()) / 2));
+    const QRect Whole = Screen->geometry();
+    const QRect Free = Screen->availableGeometry();
+    // The start of Size within [Start, Start + Length), as near Wanted as it
+    // fits, its start inside where it does not.
+    const auto Within = [](int Wanted, int Start, int Length, int Size) {
+        return std::max(Start, std::min(Wanted, Start + Length - Size));
+    };
+    move(
+        Within(Whole.left() + (Whole.width() - width()) / 2, Free.left(), Free.width(), width()),
+        Within(Whole.top() + (Whole.height() - height()) / 2, Free.top(), Free.height(), height()));
 }
 
 void TForm1::showEvent(QShowEvent* Event) {
