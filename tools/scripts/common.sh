@@ -12,6 +12,7 @@ readonly SkipCode=77 # what ctest counts as skipped
 readonly StartTimeout=20 # seconds for a server, a display or a window to come up
 readonly PollInterval=0.2
 readonly ScreenGeometry=1024x768x24 # an Xvfb screen, WIDTHxHEIGHTxDEPTH
+readonly LeftoverTimeout=5 # seconds for what a private home's bus started to end after it
 
 load_script_values() {
     [[ -r "${TALLYBROOK_SCRIPT_VALUES:-}" ]] ||
@@ -108,6 +109,7 @@ clean_up_work() {
     for Variable in "${PidVariables[@]}"; do
         stop_process "${!Variable:-}"
     done
+    [[ -z "${PrivateHome:-}" ]] || stop_private_home_processes || Status=1
     if declare -F undo_work >/dev/null; then
         undo_work || Status=1
     fi
@@ -146,3 +148,43 @@ start_listening_server() {
 }
 server_listens() { grep -q "^listening on " "$WorkDir/server.log" 2>/dev/null; }
 server_listens_or_ended() { server_listens || has_ended "$1"; }
+
+# Gives everything the script starts from here on a home of its own in
+# WorkDir: HOME, the XDG base directories and XDG_RUNTIME_DIR. A window
+# manager, a D-Bus session and what the bus starts on demand (dconf, xfconf)
+# then keep their settings, caches, sessions and sockets there, never in the
+# user's own home, and they go with WorkDir. On the way out clean_up_work
+# fails the script if a process of that home outlives it.
+use_private_home() {
+    PrivateHome="$WorkDir/home"
+    export HOME="$PrivateHome" XDG_CONFIG_HOME="$PrivateHome/.config" \
+        XDG_CACHE_HOME="$PrivateHome/.cache" XDG_DATA_HOME="$PrivateHome/.local/share" \
+        XDG_STATE_HOME="$PrivateHome/.local/state" XDG_RUNTIME_DIR="$WorkDir/runtime"
+    mkdir -m 700 "$PrivateHome" "$XDG_RUNTIME_DIR"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME"
+}
+
+# The ids of the processes, other than this script, that run with the private
+# home, one a line (none once everything the script started has ended).
+private_home_processes() {
+    local Pid
+    grep -lzxF "HOME=$PrivateHome" /proc/[0-9]*/environ 2>/dev/null >"$WorkDir/home-processes" || true
+    while IFS=/ read -r _ _ Pid _; do
+        [[ $Pid == "$$" ]] || ! kill -0 "$Pid" 2>/dev/null || echo "$Pid"
+    done <"$WorkDir/home-processes"
+}
+no_private_home_processes() { [[ -z "$(private_home_processes)" ]]; }
+
+# Waits for the processes of the private home to end, then stops those still
+# there; fails (returns 1), naming them, if any was left.
+# shellcheck disable=SC2317 # reached through the trap
+stop_private_home_processes() {
+    wait_until "$LeftoverTimeout" no_private_home_processes && return 0
+    local Pid Left=()
+    for Pid in $(private_home_processes); do
+        Left+=("$Pid:$(tr '\0' ' ' <"/proc/$Pid/cmdline" 2>/dev/null)")
+        kill -KILL "$Pid" 2>/dev/null || true
+    done
+    echo "FAILED: still running ${LeftoverTimeout}s after the script: ${Left[*]}" >&2
+    return 1
+}
