@@ -26,6 +26,12 @@ ROW_PATTERN = re.compile(
     re.IGNORECASE)
 LIBEXEC_DIRS = ("/usr/libexec", "/usr/lib/at-spi2-core", "/usr/lib/x86_64-linux-gnu")
 LEFTOVER_TIMEOUT = 5  # seconds for what the session's bus started to end after it
+# Where an X server writes the keymaps it compiles, when it may (root may).
+# Root's server sees an empty folder there, in a mount namespace of its own,
+# as in tools/scripts/common.sh.
+KEYMAP_OUTPUT_DIR = "/var/lib/xkb"
+OWN_KEYMAP_FOLDER = ["unshare", "-m", "--propagation", "private", "sh", "-c",
+                     'mount -t tmpfs -o mode=755 keymaps "$0" && exec "$@"', KEYMAP_OUTPUT_DIR]
 # Orca's own start, less its launcher's refusal to run while another Orca of
 # the same user runs anywhere (a developer's own screen reader, another run's
 # test): the debug log and the settings of the launcher, from a preferences
@@ -137,7 +143,8 @@ class Session:
 
 def start_display(session):
     read_end, write_end = os.pipe()
-    session.start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN,
+    keymaps = OWN_KEYMAP_FOLDER if os.access(KEYMAP_OUTPUT_DIR, os.W_OK) else []
+    session.start("xvfb", [*keymaps, "Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN,
                            "-nolisten", "tcp", "-nolisten", "unix"],
                   pass_fds=(write_end,))
     os.close(write_end)

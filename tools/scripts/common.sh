@@ -13,6 +13,9 @@ readonly StartTimeout=20 # seconds for a server, a display or a window to come u
 readonly PollInterval=0.2
 readonly ScreenGeometry=1024x768x24 # an Xvfb screen, WIDTHxHEIGHTxDEPTH
 readonly LeftoverTimeout=5 # seconds for what a private home's bus started to end after it
+# Where an X server writes the keymaps it compiles, when it may (root may);
+# elsewhere it uses /tmp.
+readonly KeymapOutputDir=/var/lib/xkb
 
 load_script_values() {
     [[ -r "${TALLYBROOK_SCRIPT_VALUES:-}" ]] ||
@@ -123,10 +126,18 @@ has_display_number() { [[ -s "$WorkDir/display" ]]; }
 # Starts Xvfb with one screen of Geometry (WIDTHxHEIGHTxDEPTH) on the first free
 # display number (-displayfd tells it once the server accepts clients), points
 # DISPLAY at it and sets XvfbPid. Further arguments go to Xvfb as they are.
+# Root's server sees an empty folder of its own, in a mount namespace of its
+# own, where the system's keymap folder is: what it compiles never lands in the
+# system. (Another user for the server would not do: clients of root could not
+# share memory with it.)
 start_xvfb() {
-    local Geometry=$1
+    local Geometry=$1 Keymaps=()
     shift
-    Xvfb -displayfd 3 -screen 0 "$Geometry" -nolisten tcp "$@" \
+    # shellcheck disable=SC2016 # expanded by the inner shell
+    [[ ! -w $KeymapOutputDir ]] ||
+        Keymaps=(unshare -m --propagation private sh -c 'mount -t tmpfs -o mode=755 keymaps "$0" &&
+            exec "$@"' "$KeymapOutputDir")
+    "${Keymaps[@]}" Xvfb -displayfd 3 -screen 0 "$Geometry" -nolisten tcp "$@" \
         3>"$WorkDir/display" >"$WorkDir/xvfb.log" 2>&1 &
     XvfbPid=$!
     wait_until "$StartTimeout" has_display_number || fail "Xvfb did not start"
