@@ -191,11 +191,11 @@ no_private_home_processes() { [[ -z "$(private_home_processes)" ]]; }
 # shellcheck disable=SC2317 # reached through the trap
 stop_private_home_processes() {
     wait_until "$LeftoverTimeout" no_private_home_processes && return 0
-    local Pid Left=()
+    local Pid Leftovers=()
     for Pid in $(private_home_processes); do
-        Left+=("$Pid:$(tr '\0' ' ' <"/proc/$Pid/cmdline" 2>/dev/null)")
+        Leftovers+=("$Pid:$(tr '\0' ' ' <"/proc/$Pid/cmdline" 2>/dev/null)")
         kill -KILL "$Pid" 2>/dev/null || true
     done
-    echo "FAILED: still running ${LeftoverTimeout}s after the script: ${Left[*]}" >&2
+    echo "FAILED: still running ${LeftoverTimeout}s after the script: ${Leftovers[*]}" >&2
     return 1
 }
