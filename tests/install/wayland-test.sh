@@ -49,8 +49,9 @@ AppPid=""
 make_work_dir wayland AppPid WestonPid XvfbPid
 
 # Weston and the window keep their sockets, settings and caches in a home of
-# this run's own.
+# this run's own, apart from the user's session.
 use_private_home
+keep_off_user_session
 readonly Runtime="$XDG_RUNTIME_DIR" Socket=wayland-tallybrook
 unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 

@@ -143,6 +143,18 @@ start_xvfb() {
     wait_until "$StartTimeout" has_display_number || fail "Xvfb did not start"
     DISPLAY=":$(head -n 1 "$WorkDir/display")"
     export DISPLAY
+    keep_off_user_session
+}
+
+# What the script starts from here reaches no D-Bus session of the user's, and
+# so neither their accessibility bus nor their screen reader, which would read
+# a test's windows aloud on the user's desktop. The address names a socket in
+# WorkDir that is never made: a client finds no bus there, where without any
+# address it would look for one, or start one and note it in the home. A
+# script that needs a bus starts its own and points the address at it.
+keep_off_user_session() {
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$WorkDir/no-session-bus"
+    unset AT_SPI_BUS_ADDRESS
 }
 
 # Starts Server [OPTION...] Endpoint with its output in WorkDir/server.log,
