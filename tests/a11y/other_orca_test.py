@@ -6,7 +6,9 @@ Starts that other Orca first, the way a user does (the orca launcher), on a
 display, D-Bus session and home of its own, and checks that the launcher's
 test for a running Orca finds it. Then runs orca_speech_test.py, which must
 still pass. Afterwards the other Orca must still run and must have said
-nothing about the window.
+nothing about the window. Where the user's own Orca runs already, the
+launcher would refuse a second one: the test then runs beside the user's, and
+checks that it still runs afterwards.
 
     other_orca_test.py APP SAMPLE_SERVER NETNS_ENTER
 
@@ -45,10 +47,19 @@ def start_session_bus(session, environment):
 
 def orcas_of_this_user():
     """What the orca launcher checks before it starts: the user's processes
-    named orca."""
+    named orca, those that have ended but are not yet reaped too."""
     result = subprocess.run(["pgrep", "-u", str(os.getuid()), "-x", "orca"],
                             capture_output=True, text=True, check=False)
     return [int(pid) for pid in result.stdout.split()]
+
+
+def runs(pid):
+    """Whether the process pid runs (and has not just ended unreaped)."""
+    try:
+        with open(f"/proc/{pid}/stat", encoding="utf-8") as stat:
+            return stat.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except OSError:
+        return False
 
 
 def start_other_orca(session):
@@ -87,17 +98,23 @@ def main():
     speech = None
     home = None
     try:
-        orca, speech, home = start_other_orca(session)
-        mark = speech.mark()
+        others = [pid for pid in orcas_of_this_user() if runs(pid)]
+        if orcas_of_this_user():
+            print(f"this user's Orca runs already ({others}): the test runs beside it")
+        else:
+            orca, speech, home = start_other_orca(session)
+            others = [orca.pid]
+            mark = speech.mark()
         sys.stdout.flush()
         status = run_speech_test(arguments)
         if status == 77:
             skip("orca_speech_test.py skipped")
         check(status == 0, f"orca_speech_test.py passed beside the other Orca (exit code {status})")
-        check(orca.poll() is None, "the other Orca still runs")
-        said = speech.since(mark)
-        heard = [text for text in said if any(word in text.lower() for word in WINDOW_WORDS)]
-        check(not heard, f"the other Orca said nothing about the window meanwhile: {heard}")
+        check(all(runs(pid) for pid in others), f"the other Orca still runs ({others})")
+        if speech is not None:
+            said = speech.since(mark)
+            heard = [text for text in said if any(word in text.lower() for word in WINDOW_WORDS)]
+            check(not heard, f"the other Orca said nothing about the window meanwhile: {heard}")
         print("the Orca test passes beside another Orca and leaves it alone")
     except SystemExit as exit_status:
         if exit_status.code not in (0, None):
