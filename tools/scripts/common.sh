@@ -10,12 +10,12 @@
 
 readonly SkipCode=77 # what ctest counts as skipped
 readonly StartTimeout=20 # seconds for a server, a display or a window to come up
-readonly PollInterval=0.2
-readonly ScreenGeometry=1024x768x24 # an Xvfb screen, WIDTHxHEIGHTxDEPTH
 readonly LeftoverTimeout=5 # seconds for what a private home's bus started to end after it
 # Where an X server writes the keymaps it compiles, when it may (root may);
 # elsewhere it uses /tmp.
 readonly KeymapOutputDir=/var/lib/xkb
+readonly PollInterval=0.2
+readonly ScreenGeometry=1024x768x24 # an Xvfb screen, WIDTHxHEIGHTxDEPTH
 
 load_script_values() {
     [[ -r "${TALLYBROOK_SCRIPT_VALUES:-}" ]] ||
