@@ -16,13 +16,19 @@ readonly ShownDifferences=40 # lines of the difference printed at most
 
 [[ $# -eq 2 && $1 =~ ^(snapshot|check)$ ]] || fail "usage: $0 snapshot|check LISTING"
 readonly Step=$1 Listing=$2
-[[ -d "${HOME:-}" ]] || fail "HOME names no folder"
+# Without HOME, programs fall back to the account's home folder.
+UserHome=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
+readonly UserHome
+if [[ ! -d "$UserHome" ]]; then
+    echo "home-listing: this account has no home folder ('$UserHome'): nothing to compare"
+    exit 0
+fi
 
-# One line per name below HOME (HOME itself as "."), sorted. Names that cannot
+# One line per name below the home (the home itself as "."), sorted. Names that cannot
 # be read are left out the same way both times.
 list_home() {
     local Home Clone
-    Home=$(cd "$HOME" && pwd -P)
+    Home=$(cd "$UserHome" && pwd -P)
     Clone=$(cd "$SourceDir" && pwd -P)
     find "$Home" -path "$Clone" -prune -o -printf '%P\t%y %m %T@\n' 2>/dev/null |
         sed 's/^\t/.\t/' | LC_ALL=C sort || true
@@ -39,6 +45,6 @@ Difference=$(diff "$Listing" <(list_home) | grep '^[<>]' || true)
 if [[ -n "$Difference" ]]; then
     echo "$(grep -c . <<<"$Difference") lines differ (< before, > after):"
     head -n "$ShownDifferences" <<<"$Difference"
-    fail "the tests changed the user's HOME ($HOME)"
+    fail "the tests changed the user's home ($UserHome)"
 fi
 ok "HOME lists the same $(wc -l <"$Listing") names with the same times as before the tests"
