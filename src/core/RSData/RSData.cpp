@@ -73,12 +73,11 @@ bool THiscores::HoldsLargeResult() const {
 struct THiscores::TEarlierResult {
     std::vector<RawHSDat> Rows;
     std::unique_ptr<TRegExpr> Regex;
-    bool Large = false;
 };
 
 THiscores::TEarlierResult THiscores::TakeEarlierResult() {
     TEarlierResult Earlier;
-    Earlier.Large = HoldsLargeResult();
+    FHandBackDue = FHandBackDue || HoldsLargeResult();
     // Swapped out, not moved from: Rows is left empty for certain.
     Earlier.Rows.swap(Data.Rows);
     Earlier.Regex = std::move(FRegex);
@@ -87,14 +86,18 @@ THiscores::TEarlierResult THiscores::TakeEarlierResult() {
 }
 
 void THiscores::Release(TEarlierResult Earlier) {
-    const bool Large = Earlier.Large;
     Earlier = {};
+}
+
+void THiscores::HandBackFreedMemory() {
+    if (!FHandBackDue)
+        return;
+    FHandBackDue = false;
     // The blocks of thousands of small texts, or of one large text the
     // allocator took from its heap, stay with the process unless it is asked
     // to hand them back.
 #ifdef __GLIBC__
-    if (Large)
-        malloc_trim(0);
+    malloc_trim(0);
 #endif
 }
 

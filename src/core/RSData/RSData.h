@@ -56,8 +56,8 @@ public:
     static constexpr const char* RowPattern =
         R"(">([^<]+?)</a></td> <td align="right">([^<]+?)</td> <td align="right">([^<]+?)</td> <td align="right">([^<]+?)</td>)";
 
-    // After a result of this many rows, or from a reply of this many bytes,
-    // the next lookup hands the freed memory back to the system.
+    // A result of this many rows, or from a reply of this many bytes, is
+    // large: once it is freed, HandBackFreedMemory gives its memory back.
     static constexpr std::size_t LargeResultRows = 1'000;
     static constexpr std::size_t LargeResultBytes = std::size_t{1} * 1024 * 1024;
 
@@ -77,6 +77,11 @@ public:
     // otherwise the reply has been read and its rows are in Data, maybe none.
     // Raises nothing of its own; allocation failures pass through.
     bool FetchHiscores(const std::string& Username);
+    // Hands the memory freed since the last call back to the system when a
+    // large result was among it. FetchHiscores frees the previous result but
+    // leaves this to its caller, who calls it once its own copies of that
+    // result are gone too: texts freed after a hand-back stay with the process.
+    void HandBackFreedMemory();
 
     const std::string& HiscoresURL() const { return FURL; }
     // Stores a non-empty Value; an empty one is refused with a message box and
@@ -94,7 +99,7 @@ private:
     // Takes the previous lookup's rows and reply out of the component, which
     // then holds none.
     TEarlierResult TakeEarlierResult();
-    // Frees them; after a large result, hands the memory back to the system.
+    // Frees them.
     static void Release(TEarlierResult Earlier);
     bool HoldsLargeResult() const;
     void ExtractRows(std::string Reply);
@@ -107,4 +112,6 @@ private:
     std::string FURL;
     // The size of the reply whose rows Data holds.
     std::size_t FReplyBytes = 0;
+    // A large result was freed and its memory is not yet handed back.
+    bool FHandBackDue = false;
 };
