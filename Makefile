@@ -93,8 +93,8 @@ unit-test: test-deps
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-# The other compiler and the optimisation distributions build with: all of it
-# must build, and what takes seconds to run, runs.
+# The other compiler, at full optimisation: all of it must build, and the
+# suites that take seconds run.
 release-build: test-deps
 	cmake --preset release -B $(RELEASE_BUILD_DIR) $(QUOTED_CMAKE_FLAGS)
 	cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS)
