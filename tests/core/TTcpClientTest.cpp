@@ -1,17 +1,22 @@
 #include "core/net/TTcpClient.h"
 
-#include "core/net/THostResolver.h"
 #include "support/TCaseName.h"
 #include "support/TRefusedPort.h"
 #include "support/TScriptedServer.h"
+#include "support/TStalledListener.h"
 #include "support/TTestLimits.h"
+#include "support/TWaitRecorder.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -79,45 +84,6 @@ TEST(TTcpClientConnect, ClosedClientCanConnectAgain) {
     EXPECT_FALSE(Recording.Client.Connected());
     Recording.Client.Connect();
     EXPECT_TRUE(Recording.Client.Connected());
-}
-
-// ---- The address of a host name ---------------------------------------------
-
-namespace {
-
-constexpr const char* LoopbackName = "localhost";
-
-// The look-ups started while Connect ran once for each port of Ports, each
-// with a new client aimed at "localhost", after the address was forgotten.
-std::size_t LookupsOfConnects(const std::vector<std::string>& Ports, TNetLimits Limits = {}) {
-    THostResolver::Forget(LoopbackName);
-    const std::size_t Before = THostResolver::LookupsStarted();
-    for (const std::string& Port : Ports) {
-        TRecordingClient Recording(LoopbackName, Port, Limits);
-        Recording.Client.Connect();
-    }
-    return THostResolver::LookupsStarted() - Before;
-}
-
-} // namespace
-
-TEST(TTcpClientHostAddress, ConnectsWithinTheAddressLifetimeLookTheNameUpOnce) {
-    TScriptedServer Server("", TAfter::Close, TRead::Skip);
-    EXPECT_EQ(LookupsOfConnects({Server.Port(), Server.Port(), Server.Port()}), 1u);
-}
-
-TEST(TTcpClientHostAddress, ZeroLifetimeLooksTheNameUpForEveryConnect) {
-    TScriptedServer Server("", TAfter::Close, TRead::Skip);
-    TNetLimits Limits;
-    Limits.AddressLifetime = 0ms;
-    EXPECT_EQ(LookupsOfConnects({Server.Port(), Server.Port(), Server.Port()}, Limits), 3u);
-}
-
-TEST(TTcpClientHostAddress, FailedConnectForgetsTheAddress) {
-    TScriptedServer Server("", TAfter::Close, TRead::Skip);
-    TRefusedPort Refused;
-    // The refused connect uses the kept address; the one after it looks anew.
-    EXPECT_EQ(LookupsOfConnects({Server.Port(), Refused.Port(), Server.Port()}), 2u);
 }
 
 TEST(TTcpClientConnect, ServiceNameMeansTheSamePortAsItsNumber) {
@@ -400,3 +366,236 @@ INSTANTIATE_TEST_SUITE_P(
         TCappedCase{"ContentLengthBeyondTheCap",
                     "HTTP/1.1 200 OK\r\nContent-Length: 1000000000\r\n\r\n", 'b', FirstCapBytes}),
     TCaseName());
+
+// ---- The wait hook ------------------------------------------------------------
+
+namespace {
+
+// A peer that accepts one connection, takes nothing from it for Pause, then
+// reads it to its end: a client's send fills the socket buffers and waits.
+class TLateReader {
+public:
+    explicit TLateReader(std::chrono::milliseconds Pause)
+        : FThread([this, Pause] { ReadAfter(Pause); }) {}
+    ~TLateReader() { Join(); }
+    TLateReader(const TLateReader&) = delete;
+    TLateReader& operator=(const TLateReader&) = delete;
+
+    std::string Port() const { return FListen.PortText(); }
+    // The bytes read once the client has closed.
+    const std::string& Received() {
+        Join();
+        return FReceived;
+    }
+
+private:
+    void ReadAfter(std::chrono::milliseconds Pause) {
+        const int Connection = FListen.Accept(TTestLimits::HangBound);
+        if (Connection < 0)
+            return;
+        std::this_thread::sleep_for(Pause);
+        char Buffer[64 * 1024];
+        ssize_t Read;
+        while ((Read = ::recv(Connection, Buffer, sizeof Buffer, 0)) > 0)
+            FReceived.append(Buffer, static_cast<std::size_t>(Read));
+        ::close(Connection);
+    }
+    void Join() {
+        if (FThread.joinable())
+            FThread.join();
+    }
+
+    TLoopbackSocket FListen{1};
+    std::string FReceived;
+    std::thread FThread;
+};
+
+// Far more than the socket buffers of both ends of a loopback connection hold
+// while its reader has read nothing (their sizes grow as the reader reads).
+constexpr std::size_t BufferFillingBytes = std::size_t{16} * 1024 * 1024;
+constexpr std::chrono::milliseconds ReaderPause = 4 * TTestLimits::StepPause;
+
+// What a client's calls came to, for comparing runs with and without a hook.
+std::string Outcome(const TRecordingClient& Recording, const std::string& Result) {
+    return "connected " + std::to_string(Recording.Client.Connected()) + ", errors " +
+           testing::PrintToString(Recording.Errors) + ", " + Result;
+}
+
+TNetLimits ConnectLimits(std::chrono::milliseconds Timeout) {
+    TNetLimits Limits;
+    Limits.ConnectTimeout = Timeout;
+    return Limits;
+}
+
+// Runs Blocking, the call under test, with Recorder's hook handed to Client
+// and the call's span marked on Recorder; without a recorder, with no hook.
+void RunHooked(TWaitRecorder* Recorder, TTcpClient& Client, const std::function<void()>& Blocking) {
+    if (!Recorder) {
+        Blocking();
+        return;
+    }
+    Client.OnWait = Recorder->Hook();
+    Recorder->Span(Blocking);
+}
+
+std::string StalledConnect(TWaitRecorder* Recorder) {
+    TStalledListener Stalled;
+    TRecordingClient Recording(Loopback, Stalled.Port(),
+                               ConnectLimits(2 * TTestLimits::ShortTimeout));
+    RunHooked(Recorder, Recording.Client, [&] { Recording.Client.Connect(); });
+    return Outcome(Recording, "");
+}
+
+// Connects to a server playing Script and receives one reply.
+std::string Receive(const std::vector<TServerStep>& Script, TNetLimits Limits,
+                    TWaitRecorder* Recorder) {
+    TScriptedServer Server(Script, TAfter::KeepOpen, TRead::Skip);
+    TRecordingClient Recording(Loopback, Server.Port(), Limits);
+    Recording.Client.Connect();
+    std::string Reply;
+    RunHooked(Recorder, Recording.Client, [&] { Reply = Recording.Client.ReceiveLn(Delimiter); });
+    return Outcome(Recording, Reply);
+}
+
+std::string ReplyInPausedSteps(TWaitRecorder* Recorder) {
+    return Receive({{"<p>one", 0ms},
+                    {" two", TTestLimits::StepPause},
+                    {" three</html>tail", TTestLimits::StepPause}},
+                   {}, Recorder);
+}
+
+// Each pause far shorter than the hook's interval: only a schedule kept over
+// the whole receive, not over each wait for bytes, calls the hook.
+std::string ReplyDrippingFast(TWaitRecorder* Recorder) {
+    return Receive({TServerStep::Drip("0123456789abcdefghijklmnopqrstuv</html>", 2ms)}, {},
+                   Recorder);
+}
+
+std::string ReplyFallingSilent(TWaitRecorder* Recorder) {
+    return Receive({{"partial</htm", 0ms}}, TTestLimits::ShortIdle(), Recorder);
+}
+
+// A drip that never ends: how much of it arrives depends on the timing, so
+// the outcome tells only whether some did.
+std::string ReplyDrippingPastTheOverallLimit(TWaitRecorder* Recorder) {
+    TScriptedServer Server({TServerStep::Drip("x", 5ms)}, TAfter::KeepOpen, TRead::Skip);
+    TRecordingClient Recording(Loopback, Server.Port(), TTestLimits::ShortOverall());
+    Recording.Client.Connect();
+    std::string Reply;
+    RunHooked(Recorder, Recording.Client, [&] { Reply = Recording.Client.ReceiveLn(Delimiter); });
+    return Outcome(Recording, Reply.empty() ? "nothing received" : "some received");
+}
+
+std::string SendIntoFullBuffer(TWaitRecorder* Recorder) {
+    TLateReader Reader(ReaderPause);
+    TRecordingClient Recording(Loopback, Reader.Port());
+    Recording.Client.Connect();
+    const std::string Line(BufferFillingBytes, 'q');
+    long Sent = 0;
+    RunHooked(Recorder, Recording.Client, [&] { Sent = Recording.Client.SendLn(Line); });
+    Recording.Client.Close();
+    return Outcome(Recording, "sent " + std::to_string(Sent) + ", arrived whole " +
+                                  std::to_string(Reader.Received() == Line + "\r\n"));
+}
+
+struct TWaitCase {
+    const char* Label;
+    // Runs one kind of blocking call against a server of its own, with the
+    // recorder's hook if there is one, and tells what came of it.
+    std::string (*Run)(TWaitRecorder* Recorder);
+};
+
+class TTcpClientWaitHook : public testing::TestWithParam<TWaitCase> {};
+
+} // namespace
+
+TEST_P(TTcpClientWaitHook, IsCalledThroughoutTheWaitAndChangesNoResult) {
+    const std::string Unhooked = GetParam().Run(nullptr);
+    TWaitRecorder Recorder;
+    const std::string Hooked = GetParam().Run(&Recorder);
+    const auto Gap = Recorder.LongestGap();
+    std::cout << "[hook] " << Recorder.Calls() << " calls, longest gap " << Gap.count() << " ms"
+              << std::endl;
+
+    EXPECT_EQ(Hooked, Unhooked);
+    EXPECT_GE(Recorder.Calls(), 2u);
+    EXPECT_LE(Gap, TTestLimits::HookGapBound);
+    EXPECT_TRUE(Recorder.OnOwnThreadOnly());
+    EXPECT_EQ(Recorder.DeepestNesting(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, TTcpClientWaitHook,
+    testing::Values(TWaitCase{"ConnectThatStalls", StalledConnect},
+                    TWaitCase{"ReplyInPausedSteps", ReplyInPausedSteps},
+                    TWaitCase{"ReplyDrippingFasterThanTheInterval", ReplyDrippingFast},
+                    TWaitCase{"SendIntoAFullSocketBuffer", SendIntoFullBuffer}),
+    TCaseName());
+
+namespace {
+
+struct TTimeoutCase {
+    const char* Label;
+    std::chrono::milliseconds Limit;
+    // Runs the call that the limit ends, as TWaitCase::Run does.
+    std::string (*Run)(TWaitRecorder* Recorder);
+};
+
+class TTcpClientSlowWaitHook : public testing::TestWithParam<TTimeoutCase> {};
+
+} // namespace
+
+// The limits count the hook's time: a slow hook neither shortens nor stretches them.
+TEST_P(TTcpClientSlowWaitHook, LeavesTheTimeOutWhereItWas) {
+    const TTimeoutCase& Case = GetParam();
+    const std::string Unhooked = Case.Run(nullptr);
+    TWaitRecorder Recorder(TTestLimits::SlowHookRun);
+    const std::string Hooked = Case.Run(&Recorder);
+
+    EXPECT_EQ(Hooked, Unhooked);
+    EXPECT_NE(Hooked.find(std::to_string(ETIMEDOUT)), std::string::npos) << Hooked;
+    EXPECT_GE(Recorder.Calls(), 2u);
+    EXPECT_GE(Recorder.Spanned(), Case.Limit);
+    EXPECT_LT(Recorder.Spanned(), Case.Limit + TTestLimits::TimeoutOverrun);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, TTcpClientSlowWaitHook,
+    testing::Values(TTimeoutCase{"Connect", 2 * TTestLimits::ShortTimeout, StalledConnect},
+                    TTimeoutCase{"Idle", TTestLimits::ShortTimeout, ReplyFallingSilent},
+                    TTimeoutCase{"Overall", TTestLimits::ShortOverall().OverallTimeout,
+                                 ReplyDrippingPastTheOverallLimit}),
+    TCaseName());
+
+TEST(TTcpClientWaitHookNesting, WaitBroughtAboutByTheHookCallsNoHook) {
+    TWaitRecorder Recorder;
+    // A receive whose idle limit is half the outer connect's limit, on a
+    // client of its own with the same hook.
+    TScriptedServer Server("partial</htm", TAfter::KeepOpen, TRead::Skip);
+    TRecordingClient Nested(Loopback, Server.Port(), TTestLimits::ShortIdle());
+    Nested.Client.OnWait = Recorder.Hook();
+    std::string NestedReply;
+    Recorder.Nested = [&] {
+        Nested.Client.Connect();
+        NestedReply = Nested.Client.ReceiveLn(Delimiter);
+    };
+    const std::string Outer = StalledConnect(&Recorder);
+
+    EXPECT_EQ(Recorder.DeepestNesting(), 1);
+    // The nested receive waited out its limit, and the outer connect went on calling.
+    EXPECT_EQ(NestedReply, "partial</htm");
+    EXPECT_TRUE(Nested.Reported(ETIMEDOUT));
+    EXPECT_NE(Outer.find(std::to_string(ETIMEDOUT)), std::string::npos) << Outer;
+    EXPECT_GE(Recorder.Calls(), 2u);
+}
+
+TEST(TTcpClientWaitHookThrows, ConnectPassesTheExceptionOnAndIsNotLeftConnected) {
+    struct THookFailure {};
+    TStalledListener Stalled;
+    TRecordingClient Recording(Loopback, Stalled.Port(),
+                               ConnectLimits(2 * TTestLimits::ShortTimeout));
+    Recording.Client.OnWait = [] { throw THookFailure{}; };
+    EXPECT_THROW(Recording.Client.Connect(), THookFailure);
+    EXPECT_FALSE(Recording.Client.Connected());
+    EXPECT_TRUE(Recording.Errors.empty()) << testing::PrintToString(Recording.Errors);
+}

@@ -41,13 +41,6 @@ THiscoresEndpoint THiscoresEndpoint::Production() {
     return {THiscores::HiscoresHost, THiscores::HiscoresPort, TNetLimits{}};
 }
 
-void THiscores::PrepareFirstLookup() const {
-    TTcpClient::LookUpAhead(FEndpoint.Host, FEndpoint.Limits);
-    TRegExpr Regex;
-    TRowExtractor::Prepare(Regex);
-    Regex.Compile();
-}
-
 THiscores::THiscores() : THiscores(THiscoresEndpoint::Production()) {}
 
 THiscores::THiscores(THiscoresEndpoint Endpoint) : FEndpoint(std::move(Endpoint)) {}
@@ -103,6 +96,7 @@ bool THiscores::FetchHiscores(const std::string& Username) {
     // that serves one connection at a time takes the new one only then.
     FClient.reset();
     FClient = std::make_unique<TTcpClient>(FEndpoint.Limits);
+    FClient->OnWait = OnWait;
     FClient->SetRemoteHost(FEndpoint.Host);
     FClient->SetRemotePort(FEndpoint.Port);
     FClient->Connect();

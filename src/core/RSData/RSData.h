@@ -60,12 +60,6 @@ public:
     // back any more than this. An ordinary lookup leaves far less.
     static constexpr std::size_t KeptFreeBytes = std::size_t{1} * 1024 * 1024;
 
-    // Does ahead what the first lookup would otherwise do first: starts
-    // looking up the server's host name (its address is then kept for later
-    // lookups) and compiles the row pattern, which every later lookup reuses.
-    // Connects to nothing and waits for nothing.
-    void PrepareFirstLookup() const;
-
     THiscores();
     explicit THiscores(THiscoresEndpoint Endpoint);
     ~THiscores();
@@ -89,6 +83,11 @@ public:
     void SetHiscoresURL(const std::string& Value);
 
     HiscoreData Data;
+    // Handed to the TCP client of each lookup, which calls it while the
+    // lookup waits (TTcpClient::OnWait): a window keeps answering the desktop
+    // through it. It must not use this component (no lookup, no change of its
+    // URL, no reading of Data, no destruction) while a lookup runs.
+    std::function<void()> OnWait;
 
 private:
     // What the previous lookup found: its rows, and its expression object,

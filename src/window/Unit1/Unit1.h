@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <memory>
 
+class QKeyEvent;
+
 // The main window: a fixed-size, frameless, rounded blue panel moved by dragging
 // its surface, its title or its grid. It looks a player up on the hiscore
 // service and shows the skills found in the grid.
@@ -60,6 +62,7 @@ public:
     void gridHiscoresMouseDown(QWidget& Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                                int X, int Y);
     void gridHiscoresSelectCell(QObject& Sender, int ACol, int ARow, bool& CanSelect);
+    void gridHiscoresKeyPress(QObject& Sender, const QKeyEvent& Key);
     void cmdExitClick(QObject& Sender);
     void strUsernameKeyPress(QObject& Sender, char& Key);
     void btnLookupClick(QObject& Sender);
@@ -85,13 +88,10 @@ private:
     // Tells a screen reader that Found skills came for Name (none: 0).
     void AnnounceLookup(const QString& Name, int Found);
     void CentreOnScreen();
-    // After the first frame, once idle: what the first lookup would load.
-    void PrepareFirstLookup();
 
     bool FShown = false;
     // When the latest lookup ended, on the clock of the input it blocked.
     TBlockedInput FBlockedInput;
-    bool FFirstLookupPrepared = false;
 };
 
 // The one main window, set by the entry point.

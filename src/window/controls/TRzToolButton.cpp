@@ -1,7 +1,6 @@
 #include "TRzToolButton.h"
 
-#include "TInstalledFonts.h"
-
+#include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -28,7 +27,7 @@ bool TRzToolButton::DrawsCloseCross() const {
            font().family().compare(SymbolFontFamily, Qt::CaseInsensitive) == 0 &&
            // Asked of the font database: resolving the font itself would load
            // a stand-in for a missing family, searching every font installed.
-           !TInstalledFonts::Has(font().family());
+           !QFontDatabase::families().contains(font().family(), Qt::CaseInsensitive);
 }
 
 void TRzToolButton::mousePressEvent(QMouseEvent* Event) {
