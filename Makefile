@@ -10,6 +10,9 @@ FUZZ_BUILD_DIR ?= build-fuzz
 NGINX_DIR := build-nginx
 CMAKE_FLAGS ?=
 JOBS ?= $(shell nproc)
+# The suites that start a display server, a compositor, a screen reader, a
+# private network namespace or package builds; the others take seconds.
+SLOW_TEST_LABELS := e2e|a11y|install|wayland
 # Seconds each fuzzer runs: briefly in `make test`, longer in `make fuzz`.
 FUZZ_SMOKE_SECONDS ?= 10
 FUZZ_SECONDS ?= 300
@@ -60,15 +63,16 @@ run: run-check run-deps configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target tallybrook tallybrook-sample-server
 	@./tools/scripts/run-demo.sh $(BUILD_DIR)
 
-# The fast checks first (formatting, shell scripts), then every suite: unit,
-# window and end-to-end tests; a Release build of everything with the tests,
-# as distributions build it; the same suites built with AddressSanitizer and
-# UndefinedBehaviorSanitizer; the core suite under valgrind; and a short run of
-# each fuzzer over its seed corpus.
+# The user's HOME is listed first, then the fast checks (formatting, shell
+# scripts), then every suite of the default build (gcc): unit, window, install,
+# Wayland, end-to-end and screen reader tests; a Release build of everything
+# with clang, and its unit and window suites; every suite again built with
+# AddressSanitizer and UndefinedBehaviorSanitizer; the core suites under
+# valgrind; a short run of each fuzzer over its seed corpus; and last, the
+# HOME listing compared with the first.
 test: home-snapshot checks unit-test release-build sanitize-test memcheck fuzz-smoke home-check
 
-# The user's HOME is listed before the first step and compared after the last:
-# nothing of the run may land there (tests/scripts/home-listing.sh).
+# Nothing of the run may land in the user's HOME (tests/scripts/home-listing.sh).
 HOME_LISTING := $(BUILD_DIR)/home-before-test.txt
 .PHONY: home-snapshot home-check
 home-snapshot:
@@ -76,6 +80,15 @@ home-snapshot:
 
 home-check:
 	@./tests/scripts/home-listing.sh check $(HOME_LISTING)
+
+# The inner loop, in seconds on a built tree: builds the default folder and
+# runs its suites but the slow ones (SLOW_TEST_LABELS). Nothing is installed;
+# `make test` once first brings the test packages.
+.PHONY: quick
+quick: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+	ctest --test-dir $(BUILD_DIR) --output-on-failure --no-tests=error -j $(JOBS) \
+	    -LE '$(SLOW_TEST_LABELS)'
 
 # What keeps the tree clean and costs seconds: git's C++ files formatted as
 # committed, git's shell scripts clean under shellcheck.
@@ -90,9 +103,13 @@ unit-test: test-deps
 	cmake --build $(BUILD_DIR) -j $(JOBS)
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+# The other compiler, at full optimisation: all of it must build, and the
+# suites that take seconds run.
 release-build: test-deps
 	cmake --preset release -B $(RELEASE_BUILD_DIR) $(QUOTED_CMAKE_FLAGS)
 	cmake --build $(RELEASE_BUILD_DIR) -j $(JOBS)
+	ctest --test-dir $(RELEASE_BUILD_DIR) --output-on-failure --no-tests=error -j $(JOBS) \
+	    -LE '$(SLOW_TEST_LABELS)'
 
 sanitize-test: test-deps
 	cmake --preset asan -B $(ASAN_BUILD_DIR) $(QUOTED_CMAKE_FLAGS)

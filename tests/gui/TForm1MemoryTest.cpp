@@ -1,6 +1,10 @@
 // The window's memory after the lookup that follows a hostile result: the
 // freed rows, reply and grid texts go back to the system, so the window is
 // back near its resident size at rest. Each case prints its figures.
+//
+// The grid keeps the texts of its first 24 rows for the column widths until
+// they are written over, hidden or not: after a smaller result in between,
+// the costly texts it did not reach go only with the lookup after it.
 #include "GuiTestSupport.h"
 #include "support/ProcessMemory.h"
 
@@ -18,6 +22,9 @@ constexpr int RealisticRows = 24;
 constexpr int ManyRows = 67'000;
 constexpr int HugeRows = 100'000;
 constexpr std::size_t LongCellBytes = std::size_t{5} * 1000 * 1000;
+// Cells of every measured row: the grid keeps what a smaller result leaves.
+constexpr std::size_t LongRowCellBytes = 200'000;
+constexpr int SmallerRows = 2;
 
 std::string RealisticPage() {
     return HiscorePage(NumberedRows(RealisticRows));
@@ -28,16 +35,24 @@ std::string LongCellsPage() {
     return HiscorePage({{Cell, "1", std::string(LongCellBytes, '7'), Cell}});
 }
 
+std::string LongRowsPage() {
+    const std::string Cell(LongRowCellBytes, 'W');
+    return HiscorePage(std::vector<RawHSDat>(RealisticRows, {Cell, "1", Cell, Cell}));
+}
+
 struct TMemoryCase {
     const char* Label;
     std::function<std::string()> Page;
     int Rows;
+    // Rows of an ordinary lookup between the costly one and the next; 0: none.
+    int RowsBetween = 0;
 };
 
 const TMemoryCase MemoryCases[] = {
     {"ManyRows", [] { return HiscorePage(NumberedRows(ManyRows)); }, ManyRows},
     {"LongCells", LongCellsPage, 1},
     {"HugeReply", [] { return HiscorePage(NumberedRows(HugeRows)); }, HugeRows},
+    {"LongRowsThenFewer", LongRowsPage, RealisticRows, SmallerRows},
 };
 
 // Replies of some megabytes get more time than a page's.
@@ -84,6 +99,11 @@ TEST_P(TForm1MemoryAfterNextLookup, IsBackWithinTheBoundOfRest) {
     Lookup();
     ASSERT_EQ(Form->hsLookup->Data.Count, Case.Rows);
     const std::size_t Held = ResidentBytes();
+    if (Case.RowsBetween > 0) {
+        Server.SetReply(HiscorePage(NumberedRows(Case.RowsBetween)));
+        Lookup();
+        ASSERT_EQ(Form->hsLookup->Data.Count, Case.RowsBetween);
+    }
 
     Server.SetReply(RealisticPage());
     Lookup();

@@ -6,6 +6,9 @@
 # - TALLYBROOK_HOMEPAGE: an address the link label can open, or a refusal;
 # - CXXFLAGS=-D_FORTIFY_SOURCE=3 keeps that level, and the core builds with it
 #   under warnings as errors;
+# - warnings are errors in the presets' builds, not in a plain one, and the
+#   packagers' switch turns them off; an optimisation level in CXXFLAGS (-O2,
+#   as dpkg-buildflags gives it) is the build's, not the build type's -O3;
 # - `make configure CMAKE_FLAGS=...` applies the flags to a folder configured
 #   before, and a list value (a;b) reaches CMake whole.
 #
@@ -28,6 +31,16 @@ readonly HostCases=(
 readonly HomePageCases=(
     "https://example.org/:takes" "http://example.org/a?b=c:takes"
     "example.org:refuses" 'https://example.org/"x:refuses' "https://example.org/ x:refuses")
+# Build (plain or a preset), CXXFLAGS, further CMake flags, and the flags that
+# its compile lines carry and do not carry.
+readonly FlagCases=(
+    "plain||-DCMAKE_BUILD_TYPE=Release|-O3|-Werror"
+    "default|||-Werror|"
+    "package|||-O3 -Werror|"
+    "package|-O2 -g||-O2 -Werror|-O3"
+    "package|-O2|-DTALLYBROOK_WERROR=OFF|-O2|-O3 -Werror"
+    "release|-Os||-Os|-O3"
+    "plain|-O1|-DCMAKE_BUILD_TYPE=RelWithDebInfo|-O1|-O2")
 skip_without cmake cmake
 skip_without ninja ninja-build
 skip_without make make
@@ -65,7 +78,7 @@ done
 
 readonly Fortified="$WorkDir/fortified"
 CXXFLAGS=-D_FORTIFY_SOURCE=3 cmake -S "$SourceDir" -B "$Fortified" "${CoreOnly[@]}" \
-    -DCMAKE_BUILD_TYPE=Release >"$WorkDir/fortified.log" 2>&1 ||
+    -DCMAKE_BUILD_TYPE=Release -DTALLYBROOK_WERROR=ON >"$WorkDir/fortified.log" 2>&1 ||
     { cat "$WorkDir/fortified.log"; fail "configuring with CXXFLAGS=-D_FORTIFY_SOURCE=3 failed"; }
 cmake --build "$Fortified" --target tb_rsdata >>"$WorkDir/fortified.log" 2>&1 ||
     { tail -n 30 "$WorkDir/fortified.log"; fail "the core does not build with -D_FORTIFY_SOURCE=3"; }
@@ -74,6 +87,35 @@ grep -q -- '-D_FORTIFY_SOURCE=3' "$Fortified/compile_commands.json" ||
 ! grep -q -- '-D_FORTIFY_SOURCE=2' "$Fortified/compile_commands.json" ||
     fail "the compile commands add -D_FORTIFY_SOURCE=2 beside the caller's level"
 ok "CXXFLAGS=-D_FORTIFY_SOURCE=3 is kept and the core builds with it"
+
+# Configures the core as Build with CXXFLAGS and Extra (words), and checks
+# the compile line of one of its sources for the Present and Absent flags.
+expect_compile_flags() {
+    local Build=$1 CxxFlags=$2 Extra=$3 Present=$4 Absent=$5 Dir Line Flag
+    local -a Preset=() ExtraFlags=()
+    [[ $Build == plain ]] || Preset=(--preset "$Build")
+    read -ra ExtraFlags <<<"$Extra"
+    Dir=$(mktemp -d "$WorkDir/flags.XXXXXX")
+    CXXFLAGS=$CxxFlags cmake -S "$SourceDir" "${Preset[@]}" -B "$Dir" "${CoreOnly[@]}" \
+        "${ExtraFlags[@]}" >"$Dir.log" 2>&1 || { cat "$Dir.log"; fail "configuring $Build failed"; }
+    Line=$(grep -m 1 -o '"command": "[^"]*/RSData\.cpp' "$Dir/compile_commands.json") ||
+        fail "the $Build build compiles no RSData.cpp"
+    for Flag in $Present; do
+        [[ " $Line " == *" $Flag "* ]] ||
+            fail "the $Build build with CXXFLAGS='$CxxFlags' $Extra compiles without $Flag: $Line"
+    done
+    for Flag in $Absent; do
+        [[ " $Line " != *" $Flag "* ]] ||
+            fail "the $Build build with CXXFLAGS='$CxxFlags' $Extra compiles with $Flag: $Line"
+    done
+    ok "the $Build build with CXXFLAGS='$CxxFlags' $Extra compiles with '$Present'," \
+        "without '$Absent'"
+}
+
+for Case in "${FlagCases[@]}"; do
+    IFS='|' read -r Build CxxFlags Extra Present Absent <<<"$Case"
+    expect_compile_flags "$Build" "$CxxFlags" "$Extra" "$Present" "$Absent"
+done
 
 # The Makefile's configure step on a folder configured before.
 readonly Build="$WorkDir/build"

@@ -1,13 +1,14 @@
 #!/bin/bash
-# `make package` gives the same package, byte for byte, from two copies of the
-# sources in two folders, made at different times with different umasks (022
-# and 002) and different file times. The first copy builds a package for
-# another host before, so its second `make package` must start from an empty
-# cache to match: it looks players up on localhost again.
+# `make package` gives the same package, byte for byte, from three copies of
+# the sources in three folders, made at different times with different umasks
+# (022, 002 and 077) and different file times, and lintian finds nothing to say
+# about it, not even a pedantic or experimental tag. The first copy builds a
+# package for another host before, so its second `make package` must start from
+# an empty cache to match: it looks players up on localhost again.
 #
 #   package-reproducible-test.sh SOURCE_DIR
 #
-# Both builds run at a lower priority, each with half of the processors.
+# The builds run at a lower priority, each with a third of the processors.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=install-lib.sh
 source "$(dirname "$0")/install-lib.sh"
@@ -22,14 +23,15 @@ readonly Niceness=10
 skip_without git git
 skip_without make make
 skip_without dpkg-deb dpkg
+skip_without lintian lintian
 [[ "$(git -C "$SourceDir" rev-parse --show-toplevel 2>/dev/null)" == "$SourceDir" ]] ||
     skip "$SourceDir is no git checkout"
-Jobs=$(($(nproc) / 2))
+Jobs=$(($(nproc) / 3))
 ((Jobs > 0)) || Jobs=1
 readonly Jobs
 
 make_work_dir package-twice
-readonly CopyA="$WorkDir/a/tallybrook" CopyB="$WorkDir/elsewhere/deeper/tb"
+readonly CopyA="$WorkDir/a/tallybrook" CopyB="$WorkDir/elsewhere/deeper/tb" CopyC="$WorkDir/c/tb"
 
 # Copies the files git tracks (as they are in the working tree) and those it
 # would add, into Copy.
@@ -70,32 +72,51 @@ expect_host() {
 
 copy_sources "$CopyA"
 copy_sources "$CopyB"
+copy_sources "$CopyC"
 find "$CopyB" -exec touch -h -d "$OtherFileTime" {} +
-echo "building two packages in $CopyA and $CopyB with $Jobs jobs each"
+echo "building three packages in $CopyA, $CopyB and $CopyC with $Jobs jobs each"
 
 make_package "$CopyA" 022 a-other CMAKE_FLAGS="-DTALLYBROOK_HISCORES_HOST=$OtherHost" &
 PidA=$!
 make_package "$CopyB" 002 b &
 PidB=$!
-StatusA=0 StatusB=0
+make_package "$CopyC" 077 c &
+PidC=$!
+StatusA=0 StatusB=0 StatusC=0
 wait "$PidA" || StatusA=$?
 wait "$PidB" || StatusB=$?
+wait "$PidC" || StatusC=$?
 ((StatusA == 0)) || fail "make package CMAKE_FLAGS=-DTALLYBROOK_HISCORES_HOST=$OtherHost failed"
 ((StatusB == 0)) || fail "make package failed in $CopyB"
+((StatusC == 0)) || fail "make package under umask 077 failed in $CopyC"
 PackageA=$(package_of "$CopyA")
 PackageB=$(package_of "$CopyB")
+PackageC=$(package_of "$CopyC")
 expect_host "$PackageA" "$OtherHost"
 make_package "$CopyA" 022 a || fail "the second make package failed in $CopyA"
 expect_host "$PackageA" localhost
 
-SumA=$(sha256sum <"$PackageA") SumB=$(sha256sum <"$PackageB")
-if ! cmp -s "$PackageA" "$PackageB"; then
+# Package and Other are the same bytes, or the members that differ are named.
+expect_same_package() {
+    local Package=$1 Other=$2 Member Sum OtherSum
+    cmp -s "$Package" "$Other" && return
     for Member in debian-binary control.tar.gz data.tar.gz; do
-        echo "$Member: $(ar p "$PackageA" "$Member" | sha256sum | cut -c1-16)" \
-            "$(ar p "$PackageB" "$Member" | sha256sum | cut -c1-16)"
+        echo "$Member: $(ar p "$Package" "$Member" | sha256sum | cut -c1-16)" \
+            "$(ar p "$Other" "$Member" | sha256sum | cut -c1-16)"
     done
-    ar tv "$PackageA"
-    ar tv "$PackageB"
-    fail "the two packages differ (diffoscope shows where): ${SumA%% *} and ${SumB%% *}"
-fi
-ok "both packages are byte for byte the same: sha256 ${SumA%% *}"
+    ar tv "$Package"
+    ar tv "$Other"
+    Sum=$(sha256sum <"$Package") OtherSum=$(sha256sum <"$Other")
+    fail "$Package and $Other differ (diffoscope shows where): ${Sum%% *} and ${OtherSum%% *}"
+}
+
+expect_same_package "$PackageA" "$PackageB"
+expect_same_package "$PackageA" "$PackageC"
+Sum=$(sha256sum <"$PackageA")
+ok "the packages built under umasks 022, 002 and 077 are byte for byte the same: sha256 ${Sum%% *}"
+
+# Every tag lintian knows, its informational, pedantic and experimental ones too.
+lintian --info --display-experimental --pedantic \
+    --fail-on error,warning,info,pedantic,experimental "$PackageC" >"$WorkDir/lintian.log" 2>&1 ||
+    { cat "$WorkDir/lintian.log"; fail "lintian has something to say about the package"; }
+ok "lintian -I -E --pedantic has nothing to say about the package"

@@ -59,34 +59,30 @@ std::string THiscores::RequestLine(const std::string& Username) const {
     return "GET " + FURL + PercentEncode(Username) + " HTTP/1.1";
 }
 
-bool THiscores::HoldsLargeResult() const {
-    return Data.Rows.size() >= LargeResultRows || FReplyBytes >= LargeResultBytes;
-}
-
 struct THiscores::TEarlierResult {
     std::vector<RawHSDat> Rows;
     std::unique_ptr<TRegExpr> Regex;
-    bool Large = false;
 };
 
 THiscores::TEarlierResult THiscores::TakeEarlierResult() {
     TEarlierResult Earlier;
-    Earlier.Large = HoldsLargeResult();
     // Swapped out, not moved from: Rows is left empty for certain.
     Earlier.Rows.swap(Data.Rows);
     Earlier.Regex = std::move(FRegex);
-    FReplyBytes = 0;
     return Earlier;
 }
 
 void THiscores::Release(TEarlierResult Earlier) {
-    const bool Large = Earlier.Large;
     Earlier = {};
+}
+
+void THiscores::HandBackFreedMemory() {
     // The blocks of thousands of small texts, or of one large text the
     // allocator took from its heap, stay with the process unless it is asked
-    // to hand them back.
+    // to hand them back. Whatever freed them (rows, reply, a window's texts),
+    // the allocator's own count tells.
 #ifdef __GLIBC__
-    if (Large)
+    if (mallinfo2().fordblks > KeptFreeBytes)
         malloc_trim(0);
 #endif
 }
@@ -127,7 +123,6 @@ bool THiscores::FetchHiscores(const std::string& Username) {
 }
 
 void THiscores::ExtractRows(std::string Reply) {
-    FReplyBytes = Reply.size();
     FRegex = std::make_unique<TRegExpr>();
     TRowExtractor::Prepare(*FRegex);
     TRowExtractor::ForEachRow(*FRegex, std::move(Reply), [this](const TRegExpr& Match) {

@@ -56,10 +56,9 @@ public:
     static constexpr const char* RowPattern =
         R"(">([^<]+?)</a></td> <td align="right">([^<]+?)</td> <td align="right">([^<]+?)</td> <td align="right">([^<]+?)</td>)";
 
-    // After a result of this many rows, or from a reply of this many bytes,
-    // the next lookup hands the freed memory back to the system.
-    static constexpr std::size_t LargeResultRows = 1'000;
-    static constexpr std::size_t LargeResultBytes = std::size_t{1} * 1024 * 1024;
+    // Freed memory that the allocator may keep; HandBackFreedMemory gives
+    // back any more than this. An ordinary lookup leaves far less.
+    static constexpr std::size_t KeptFreeBytes = std::size_t{1} * 1024 * 1024;
 
     THiscores();
     explicit THiscores(THiscoresEndpoint Endpoint);
@@ -71,6 +70,12 @@ public:
     // otherwise the reply has been read and its rows are in Data, maybe none.
     // Raises nothing of its own; allocation failures pass through.
     bool FetchHiscores(const std::string& Username);
+    // Hands the process's freed memory back to the system once the allocator
+    // keeps more than KeptFreeBytes of it. FetchHiscores frees the previous
+    // result but leaves this to its caller, who calls it once its own copies
+    // of results are gone too: memory freed after a hand-back stays with the
+    // process until the next.
+    static void HandBackFreedMemory();
 
     const std::string& HiscoresURL() const { return FURL; }
     // Stores a non-empty Value; an empty one is refused with a message box and
@@ -93,9 +98,8 @@ private:
     // Takes the previous lookup's rows and reply out of the component, which
     // then holds none.
     TEarlierResult TakeEarlierResult();
-    // Frees them; after a large result, hands the memory back to the system.
+    // Frees them.
     static void Release(TEarlierResult Earlier);
-    bool HoldsLargeResult() const;
     void ExtractRows(std::string Reply);
     void AddRow(std::string Skill, std::string Rank, std::string Level, std::string Exp);
     void CountRows();
@@ -104,6 +108,4 @@ private:
     std::unique_ptr<TTcpClient> FClient;
     std::unique_ptr<TRegExpr> FRegex;
     std::string FURL;
-    // The size of the reply whose rows Data holds.
-    std::size_t FReplyBytes = 0;
 };

@@ -398,6 +398,9 @@ void TForm1::btnLookupClick(QObject&) {
         getWidestText(*gridHiscores, 1);
         getWidestText(*gridHiscores, 2);
     });
+    // Only now are the earlier results' texts gone from the grid too: the
+    // rows measured for the widths kept them until they were written over.
+    THiscores::HandBackFreedMemory();
     FBlockedInput.End();
     // However the command ended, it changed the table: a screen reader hears
     // that new results (or none) are there, and what they are.
