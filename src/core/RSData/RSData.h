@@ -78,6 +78,12 @@ public:
     // Raises nothing of its own; allocation failures pass through.
     bool FetchHiscores(const std::string& Username);
 
+    // Whether the latest lookup's reply stopped at a limit of the network
+    // layer (no byte for the idle time, past the overall time, at the size
+    // cap) rather than at its end or the server's close; false when no
+    // connection was made.
+    bool ReplyEndedAtLimit() const { return FReplyEndedAtLimit; }
+
     const std::string& HiscoresURL() const { return FURL; }
     // Stores a non-empty Value; an empty one is refused with a message box and
     // the old value stays.
@@ -107,4 +113,5 @@ private:
     std::string FURL;
     // The size of the reply whose rows Data holds.
     std::size_t FReplyBytes = 0;
+    bool FReplyEndedAtLimit = false;
 };

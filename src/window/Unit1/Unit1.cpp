@@ -344,24 +344,47 @@ void TForm1::cmdExitClick(QObject&) {
 
 void TForm1::strUsernameKeyPress(QObject&, char& Key) {
     TApplication::Guard([&] {
-        if (Key == TRzEdit::EnterKey)
+        // A held Enter repeats, but a person pressed it once.
+        const auto* Stroke = dynamic_cast<const QKeyEvent*>(TApplication::CurrentInput());
+        if (Key == TRzEdit::EnterKey && (Stroke == nullptr || !Stroke->isAutoRepeat()))
             btnLookup->Click();
     });
 }
 
+bool TForm1::IsLookupTrigger(const QObject& Receiver, const QInputEvent& Event) const {
+    switch (Event.type()) {
+    case QEvent::KeyPress: {
+        // Enter runs the command from the name box, and does nothing elsewhere.
+        const int Key = static_cast<const QKeyEvent&>(Event).key();
+        return Key == Qt::Key_Return || Key == Qt::Key_Enter;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return &Receiver == btnLookup;
+    default:
+        return false;
+    }
+}
+
 void TForm1::btnLookupClick(QObject&) {
-    // A lookup blocks the window, and Enters, key repeats and Lookup clicks
-    // made meanwhile wait in the queue. They run no lookup: each would block
-    // the window again for a result its user has not yet seen, without bound,
-    // and hold up the exit button behind it. The user sees the result and the
-    // name box, with what was typed meanwhile, and asks again. Once the end is
-    // asked for, no lookup runs either.
-    const QInputEvent* Trigger = TApplication::CurrentInput();
-    if (TApplication::Terminating() ||
-        (Trigger != nullptr && FBlockedInput.MadeWhileBlocked(*Trigger)))
+    // One lookup at a time: while one waits the window answers the desktop and
+    // a screen reader, and a press that reaches it that way runs none. Once
+    // the end is asked for, none runs either.
+    if (FLookupRunning || TApplication::Terminating())
         return;
-    FBlockedInput.Begin(Trigger);
+    FLookupRunning = true;
+    // Enters, key repeats and Lookup presses made while the lookup runs wait
+    // with the rest of the input and then run no lookup: each would block the
+    // window again for a result its user has not yet seen, without bound, and
+    // hold up the exit button behind it. The user sees the result and the
+    // name box, with what was typed meanwhile, and asks again.
+    TInputBlock Block([this](const QObject& Receiver, const QInputEvent& Event) {
+        return IsLookupTrigger(Receiver, Event);
+    });
     const QString Name = strUsername->text();
+    ntfLookup->Announce(Name.isEmpty() ? QStringLiteral("Looking up")
+                                       : QStringLiteral("Looking up %1").arg(Name));
+    bool Answered = false;
     int Found = 0;
     TApplication::Guard([&] {
         // The lookup blocks the window: the pointer says so until it ends.
@@ -370,6 +393,7 @@ void TForm1::btnLookupClick(QObject&) {
         // Rows past the measured ones are hidden now and are written anew
         // before any of them shows again: their texts can go.
         gridHiscores->ForgetTextsFrom(MeasuredRows);
+        hsLookup->OnWait = &TInputBlock::ServeWindowSystem;
         if (!hsLookup->FetchHiscores(Name.toLocal8Bit().toStdString()))
             return;
         gridHiscores->SetCells(0, 0, QStringLiteral("Skill"));
@@ -384,22 +408,26 @@ void TForm1::btnLookupClick(QObject&) {
             gridHiscores->SetCellsLocal8Bit(2, I, Row.Exp);
         }
         Found = std::max(Count, 0);
+        Answered = Found > 0 || !hsLookup->ReplyEndedAtLimit();
         getWidestText(*gridHiscores, 0);
         getWidestText(*gridHiscores, 1);
         getWidestText(*gridHiscores, 2);
     });
-    FBlockedInput.End();
     // However the command ended, it changed the table: a screen reader hears
     // that new results (or none) are there, and what they are.
     gridHiscores->AnnounceNewContents();
-    AnnounceLookup(Name, Found);
+    AnnounceLookup(Name, Answered, Found);
+    Block.End();
+    FLookupRunning = false;
 }
 
-// A failed lookup shows nothing on screen and is not told apart from a page
-// without rows here either.
-void TForm1::AnnounceLookup(const QString& Name, int Found) {
+// The screen shows nothing of a lookup that got no answer; only a screen
+// reader is told, so that its user does not wait for rows that will not come.
+void TForm1::AnnounceLookup(const QString& Name, bool Answered, int Found) {
     QString Message;
-    if (Found == 1)
+    if (!Answered)
+        Message = QStringLiteral("No answer from the hiscore service");
+    else if (Found == 1)
         Message = QStringLiteral("1 skill for %1").arg(Name);
     else if (Found > 1)
         Message = QStringLiteral("%1 skills for %2").arg(Found).arg(Name);

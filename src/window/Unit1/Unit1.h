@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TBlockedInput.h"
 #include "core/BuildConfig.h"
 #include "core/RSData/RSData.h"
+#include "window/controls/TInputBlock.h"
 #include "window/controls/TNotification.h"
 #include "window/controls/TRzEdit.h"
 #include "window/controls/TRzLabel.h"
@@ -82,15 +82,19 @@ private:
     void CreateNameBox();
     void CreateNotification();
     void CreateQuitShortcut();
-    // Tells a screen reader that Found skills came for Name (none: 0).
-    void AnnounceLookup(const QString& Name, int Found);
+    // Whether Event, on its way to Receiver, would run the Lookup command.
+    bool IsLookupTrigger(const QObject& Receiver, const QInputEvent& Event) const;
+    // Tells a screen reader what the lookup for Name came to: Found skills,
+    // or no answer from the service at all.
+    void AnnounceLookup(const QString& Name, bool Answered, int Found);
     void CentreOnScreen();
     // After the first frame, once idle: what the first lookup would load.
     void PrepareFirstLookup();
 
     bool FShown = false;
-    // When the latest lookup ended, on the clock of the input it blocked.
-    TBlockedInput FBlockedInput;
+    // A lookup runs: the window answers the desktop meanwhile, and nothing
+    // that reaches it that way starts another.
+    bool FLookupRunning = false;
     bool FFirstLookupPrepared = false;
 };
 

@@ -1,0 +1,53 @@
+#include "TInputBlock.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <utility>
+
+TInputBlock* TInputBlock::FCurrent = nullptr;
+
+TInputBlock::TInputBlock(TTrigger IsTrigger) : FIsTrigger(std::move(IsTrigger)) {
+    // A second block would end the first one's hold early; it stays inert.
+    if (FCurrent != nullptr) {
+        FPhase = TPhase::Ended;
+        return;
+    }
+    FCurrent = this;
+}
+
+TInputBlock::~TInputBlock() {
+    End();
+}
+
+void TInputBlock::End() {
+    if (FCurrent != this || FPhase != TPhase::Holding)
+        return;
+    FPhase = TPhase::Delivering;
+    for (THeldEvent& Held : FHeld)
+        if (Held.Receiver != nullptr)
+            QCoreApplication::postEvent(Held.Receiver, Held.Event.release());
+    FHeld.clear();
+    // A round trip to the window system, then everything queued: whatever was
+    // made before the command ended is delivered now, behind the trigger check.
+    QGuiApplication::sync();
+    FPhase = TPhase::Ended;
+    FCurrent = nullptr;
+}
+
+void TInputBlock::ServeWindowSystem() {
+    if (FCurrent != nullptr && FCurrent->FPhase == TPhase::Holding)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+bool TInputBlock::Intercept(QObject& Receiver, QEvent& Event) {
+    if (FCurrent == nullptr || !Event.isInputEvent())
+        return false;
+    TInputBlock& Block = *FCurrent;
+    if (Block.FPhase == TPhase::Holding) {
+        Block.FHeld.push_back({&Receiver, std::unique_ptr<QEvent>(Event.clone())});
+        return true;
+    }
+    return Block.FPhase == TPhase::Delivering &&
+           Block.FIsTrigger(Receiver, static_cast<const QInputEvent&>(Event));
+}
