@@ -8,8 +8,10 @@
 #include "support/TRefusedPort.h"
 #include "support/TScriptedServer.h"
 #include "support/TTestLimits.h"
+#include "support/TWaitRecorder.h"
 
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <ostream>
@@ -217,6 +219,80 @@ TEST(THiscoresLookups, NextLookupGivesTheRoomOfTheEarlierRowsBack) {
     ExpectRows(Hiscores->Data, {Weaving});
     EXPECT_LT(Hiscores->Data.Rows.capacity(), static_cast<std::size_t>(EarlierRows));
 }
+
+// ---- While a lookup waits ---------------------------------------------------
+
+namespace {
+
+// What a lookup came to: its result, rows and the request the server read.
+struct TLookupOutcome {
+    bool Connected = false;
+    std::vector<RawHSDat> Rows;
+    std::string Request;
+    bool operator==(const TLookupOutcome&) const = default;
+};
+
+void PrintTo(const TLookupOutcome& Outcome, std::ostream* Out) {
+    *Out << "connected " << Outcome.Connected << ", rows " << testing::PrintToString(Outcome.Rows)
+         << ", request " << testing::PrintToString(Outcome.Request);
+}
+
+TLookupOutcome LookUpWhileServerPauses(const std::vector<TServerStep>& Script, TAfter After,
+                                       const std::function<void()>& OnWait) {
+    TScriptedServer Server(Script, After);
+    auto Hiscores = MakeHiscores(Server.Endpoint());
+    Hiscores->OnWait = OnWait;
+    TLookupOutcome Outcome;
+    Outcome.Connected = Hiscores->FetchHiscores("Ash Reed");
+    ExpectCountMatchesRows(Hiscores->Data);
+    Outcome.Rows = Hiscores->Data.Rows;
+    Outcome.Request = Server.Request();
+    return Outcome;
+}
+
+struct TPausedReplyCase {
+    const char* Label;
+    std::vector<TServerStep> Script;
+    TAfter After;
+};
+
+class THiscoresWaitHook : public testing::TestWithParam<TPausedReplyCase> {};
+
+const std::string TwoRowPage = Page(RowHtml(Weaving) + RowHtml(Pottery));
+const std::size_t MidRow = PageStart.size() + RowHtml(Weaving).size() / 2;
+const std::string ChunkedPage =
+    HttpFraming::Chunked(TwoRowPage, {HttpFraming::BodyOf(TwoRowPage).size() / 2});
+const std::size_t Third = ChunkedPage.size() / 3;
+
+} // namespace
+
+TEST_P(THiscoresWaitHook, IsCalledWhileTheLookupWaitsAndChangesNothingItSendsOrFinds) {
+    const TPausedReplyCase& Case = GetParam();
+    const TLookupOutcome Unhooked = LookUpWhileServerPauses(Case.Script, Case.After, nullptr);
+    TWaitRecorder Recorder;
+    const TLookupOutcome Hooked = LookUpWhileServerPauses(Case.Script, Case.After, Recorder.Hook());
+    EXPECT_EQ(Hooked, Unhooked);
+    EXPECT_TRUE(Hooked.Connected);
+    EXPECT_FALSE(Hooked.Rows.empty());
+    EXPECT_GE(Recorder.Calls(), 1u);
+    EXPECT_TRUE(Recorder.OnOwnThreadOnly());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PausedReplies, THiscoresWaitHook,
+    testing::Values(TPausedReplyCase{"PageCutInARow",
+                                     {{TwoRowPage.substr(0, MidRow), TTestLimits::StepPause},
+                                      {TwoRowPage.substr(MidRow), TTestLimits::StepPause}},
+                                     TAfter::KeepOpen},
+                    TPausedReplyCase{"ChunkedPageInThreePausedParts",
+                                     {{ChunkedPage.substr(0, Third), 0ms},
+                                      {ChunkedPage.substr(Third, Third), TTestLimits::StepPause},
+                                      {ChunkedPage.substr(2 * Third), TTestLimits::StepPause}},
+                                     TAfter::KeepOpen},
+                    TPausedReplyCase{"PageWithoutEndThenClose",
+                                     {{PageStart + RowHtml(Joinery), 2 * TTestLimits::StepPause}},
+                                     TAfter::Close}),
+    TCaseName());
 
 // ---- Row extraction ---------------------------------------------------------
 

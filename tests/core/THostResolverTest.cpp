@@ -1,6 +1,7 @@
 #include "core/net/THostResolver.h"
 
 #include "core/net/NetLimits.h"
+#include "core/net/TWaitHook.h"
 
 #include <arpa/inet.h>
 #include <chrono>
@@ -30,8 +31,10 @@ std::size_t ProcessThreads() {
 
 in_addr ResolveLoopbackName(std::chrono::milliseconds MaxAge = AlwaysLookUp) {
     int Error = 0;
+    const std::function<void()> NoHook;
+    TWaitHook Hook(NoHook);
     const auto Address =
-        THostResolver::Resolve(LoopbackName, Clock::now() + LookupDeadline, MaxAge, Error);
+        THostResolver::Resolve(LoopbackName, Clock::now() + LookupDeadline, MaxAge, Hook, Error);
     EXPECT_TRUE(Address.has_value()) << "error " << Error;
     return Address.value_or(in_addr{});
 }

@@ -4,14 +4,20 @@
 #include "support/TCaseName.h"
 #include "support/TRefusedPort.h"
 #include "support/TScriptedServer.h"
+#include "support/TStalledListener.h"
 #include "support/TTestLimits.h"
+#include "support/TWaitRecorder.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
+#include <iostream>
 #include <string>
+#include <sys/socket.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -400,3 +406,195 @@ INSTANTIATE_TEST_SUITE_P(
         TCappedCase{"ContentLengthBeyondTheCap",
                     "HTTP/1.1 200 OK\r\nContent-Length: 1000000000\r\n\r\n", 'b', FirstCapBytes}),
     TCaseName());
+
+// ---- The wait hook ------------------------------------------------------------
+
+namespace {
+
+// A peer that accepts one connection, takes nothing from it for Pause, then
+// reads it to its end: a client's send fills the socket buffers and waits.
+class TLateReader {
+public:
+    explicit TLateReader(std::chrono::milliseconds Pause)
+        : FThread([this, Pause] { ReadAfter(Pause); }) {}
+    ~TLateReader() { Join(); }
+    TLateReader(const TLateReader&) = delete;
+    TLateReader& operator=(const TLateReader&) = delete;
+
+    std::string Port() const { return FListen.PortText(); }
+    // The bytes read once the client has closed.
+    const std::string& Received() {
+        Join();
+        return FReceived;
+    }
+
+private:
+    void ReadAfter(std::chrono::milliseconds Pause) {
+        const int Connection = FListen.Accept(TTestLimits::HangBound);
+        if (Connection < 0)
+            return;
+        std::this_thread::sleep_for(Pause);
+        char Buffer[64 * 1024];
+        ssize_t Read;
+        while ((Read = ::recv(Connection, Buffer, sizeof Buffer, 0)) > 0)
+            FReceived.append(Buffer, static_cast<std::size_t>(Read));
+        ::close(Connection);
+    }
+    void Join() {
+        if (FThread.joinable())
+            FThread.join();
+    }
+
+    TLoopbackSocket FListen{1};
+    std::string FReceived;
+    std::thread FThread;
+};
+
+// Far more than the socket buffers of both ends of a loopback connection hold.
+constexpr std::size_t BufferFillingBytes = std::size_t{32} * 1024 * 1024;
+constexpr std::chrono::milliseconds ReaderPause = 4 * TTestLimits::StepPause;
+
+// What a client's calls came to, for comparing runs with and without a hook.
+std::string Outcome(const TRecordingClient& Recording, const std::string& Result) {
+    return "connected " + std::to_string(Recording.Client.Connected()) + ", errors " +
+           testing::PrintToString(Recording.Errors) + ", " + Result;
+}
+
+TNetLimits ConnectLimits(std::chrono::milliseconds Timeout) {
+    TNetLimits Limits;
+    Limits.ConnectTimeout = Timeout;
+    return Limits;
+}
+
+std::string StalledConnect(const std::function<void()>& OnWait) {
+    TStalledListener Stalled;
+    TRecordingClient Recording(Loopback, Stalled.Port(),
+                               ConnectLimits(2 * TTestLimits::ShortTimeout));
+    Recording.Client.OnWait = OnWait;
+    Recording.Client.Connect();
+    return Outcome(Recording, "");
+}
+
+// Connects to a server playing Script and receives one reply.
+std::string Receive(const std::vector<TServerStep>& Script, TNetLimits Limits,
+                    const std::function<void()>& OnWait) {
+    TScriptedServer Server(Script, TAfter::KeepOpen, TRead::Skip);
+    TRecordingClient Recording(Loopback, Server.Port(), Limits);
+    Recording.Client.OnWait = OnWait;
+    Recording.Client.Connect();
+    return Outcome(Recording, Recording.Client.ReceiveLn(Delimiter));
+}
+
+std::string ReplyInPausedSteps(const std::function<void()>& OnWait) {
+    return Receive({{"<p>one", 0ms},
+                    {" two", TTestLimits::StepPause},
+                    {" three</html>tail", TTestLimits::StepPause}},
+                   {}, OnWait);
+}
+
+// Each pause far shorter than the hook's interval: only a schedule kept over
+// the whole receive, not over each wait for bytes, calls the hook.
+std::string ReplyDrippingFast(const std::function<void()>& OnWait) {
+    return Receive({TServerStep::Drip("0123456789abcdefghijklmnopqrstuv</html>", 2ms)}, {}, OnWait);
+}
+
+std::string SendIntoFullBuffer(const std::function<void()>& OnWait) {
+    TLateReader Reader(ReaderPause);
+    TRecordingClient Recording(Loopback, Reader.Port());
+    Recording.Client.OnWait = OnWait;
+    Recording.Client.Connect();
+    const std::string Line(BufferFillingBytes, 'q');
+    const long Sent = Recording.Client.SendLn(Line);
+    Recording.Client.Close();
+    return Outcome(Recording, "sent " + std::to_string(Sent) + ", arrived whole " +
+                                  std::to_string(Reader.Received() == Line + "\r\n"));
+}
+
+struct TWaitCase {
+    const char* Label;
+    // Runs one kind of blocking call against a server of its own, handing
+    // OnWait to the client, and tells what came of it.
+    std::string (*Run)(const std::function<void()>& OnWait);
+};
+
+class TTcpClientWaitHook : public testing::TestWithParam<TWaitCase> {};
+
+} // namespace
+
+TEST_P(TTcpClientWaitHook, IsCalledThroughoutTheWaitAndChangesNoResult) {
+    const std::string Unhooked = GetParam().Run(nullptr);
+    TWaitRecorder Recorder;
+    const auto Start = Clock::now();
+    const std::string Hooked = GetParam().Run(Recorder.Hook());
+    const auto End = Clock::now();
+    const auto Gap = Recorder.LongestGap(Start, End);
+    std::cout << "[hook] " << Recorder.Calls() << " calls, longest gap " << Gap.count() << " ms"
+              << std::endl;
+
+    EXPECT_EQ(Hooked, Unhooked);
+    EXPECT_GE(Recorder.Calls(), 2u);
+    EXPECT_LE(Gap, TTestLimits::HookGapBound);
+    EXPECT_TRUE(Recorder.OnOwnThreadOnly());
+    EXPECT_EQ(Recorder.DeepestNesting(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, TTcpClientWaitHook,
+    testing::Values(TWaitCase{"ConnectThatStalls", StalledConnect},
+                    TWaitCase{"ReplyInPausedSteps", ReplyInPausedSteps},
+                    TWaitCase{"ReplyDrippingFasterThanTheInterval", ReplyDrippingFast},
+                    TWaitCase{"SendIntoAFullSocketBuffer", SendIntoFullBuffer}),
+    TCaseName());
+
+namespace {
+
+struct TTimeoutCase {
+    const char* Label;
+    std::chrono::milliseconds Limit;
+    // Runs the call that the limit ends, with a client calling OnWait.
+    std::string (*Run)(const std::function<void()>& OnWait);
+};
+
+class TTcpClientSlowWaitHook : public testing::TestWithParam<TTimeoutCase> {};
+
+std::string ReplyFallingSilent(const std::function<void()>& OnWait) {
+    return Receive({{"partial</htm", 0ms}}, TTestLimits::ShortIdle(), OnWait);
+}
+
+} // namespace
+
+// The limits count the hook's time: a slow hook neither shortens nor stretches them.
+TEST_P(TTcpClientSlowWaitHook, LeavesTheTimeOutWhereItWas) {
+    const TTimeoutCase& Case = GetParam();
+    const std::string Unhooked = Case.Run(nullptr);
+    TWaitRecorder Recorder(TTestLimits::SlowHookRun);
+    const auto Start = Clock::now();
+    const std::string Hooked = Case.Run(Recorder.Hook());
+    const auto Elapsed = Clock::now() - Start;
+
+    EXPECT_EQ(Hooked, Unhooked);
+    EXPECT_NE(Hooked.find(std::to_string(ETIMEDOUT)), std::string::npos) << Hooked;
+    EXPECT_GE(Recorder.Calls(), 2u);
+    EXPECT_GE(Elapsed, Case.Limit);
+    EXPECT_LT(Elapsed, Case.Limit + TTestLimits::TimeoutOverrun);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, TTcpClientSlowWaitHook,
+    testing::Values(TTimeoutCase{"Connect", 2 * TTestLimits::ShortTimeout, StalledConnect},
+                    TTimeoutCase{"Idle", TTestLimits::ShortTimeout, ReplyFallingSilent}),
+    TCaseName());
+
+TEST(TTcpClientWaitHookNesting, WaitBroughtAboutByTheHookCallsNoHook) {
+    TWaitRecorder Recorder;
+    std::string NestedOutcome;
+    // Its idle limit is half the outer connect's limit.
+    Recorder.Nested = [&] { NestedOutcome = ReplyFallingSilent(Recorder.Hook()); };
+    const std::string Outer = StalledConnect(Recorder.Hook());
+
+    EXPECT_EQ(Recorder.DeepestNesting(), 1);
+    // The nested receive waited out its limit, and the outer connect went on calling.
+    EXPECT_NE(NestedOutcome.find(std::to_string(ETIMEDOUT)), std::string::npos) << NestedOutcome;
+    EXPECT_NE(Outer.find(std::to_string(ETIMEDOUT)), std::string::npos) << Outer;
+    EXPECT_GE(Recorder.Calls(), 2u);
+}

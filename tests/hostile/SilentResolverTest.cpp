@@ -13,9 +13,12 @@
 #include "core/RSData/RSData.h"
 #include "core/net/NetLimits.h"
 #include "core/net/THostResolver.h"
+#include "core/net/TWaitHook.h"
 #include "support/HiscorePages.h"
 #include "support/TCaseName.h"
 #include "support/TScriptedServer.h"
+#include "support/TTestLimits.h"
+#include "support/TWaitRecorder.h"
 
 #include <cerrno>
 #include <chrono>
@@ -87,9 +90,13 @@ StartSilentServers(const std::vector<std::string>& Addresses) {
     return Servers;
 }
 
+const std::function<void()> NoHook;
+
 void ExpectResolveFails(const std::string& Host, Clock::time_point Deadline, int Expected) {
     int Error = 0;
-    EXPECT_FALSE(THostResolver::Resolve(Host, Deadline, TNetLimits::DefaultAddressLifetime, Error))
+    TWaitHook Hook(NoHook);
+    EXPECT_FALSE(
+        THostResolver::Resolve(Host, Deadline, TNetLimits::DefaultAddressLifetime, Hook, Error))
         << Host;
     EXPECT_EQ(Error, Expected) << Host;
 }
@@ -178,6 +185,35 @@ INSTANTIATE_TEST_SUITE_P(
                                   true}),
     TCaseName());
 
+// The window's hook runs while the look-up waits, and the connect limit
+// counts its time.
+TEST_F(TSharedLookup, SlowWaitHookRunsDuringTheLookUpAndKeepsTheConnectLimit) {
+    using L = THostileLimits;
+    WriteResolverConfig({"127.0.0.10"}, OneQueryPerLookup);
+    const auto NameServers = StartSilentServers({"127.0.0.10"});
+    TScriptedServer Server(Page(RowHtml(Weaving)));
+    TNetLimits Limits;
+    Limits.ConnectTimeout = L::ShortConnect;
+    THiscores Hiscores(THiscoresEndpoint{"hooked.unlisted.test", Server.Port(), Limits});
+    Hiscores.SetHiscoresURL(TestURL);
+    TWaitRecorder Recorder(TTestLimits::SlowHookRun);
+    Hiscores.OnWait = Recorder.Hook();
+
+    const auto Start = Clock::now();
+    EXPECT_FALSE(Hiscores.FetchHiscores(TestName));
+    const auto Elapsed = Clock::now() - Start;
+    std::cout << "[hostile] slow hook during a silent look-up: "
+              << std::chrono::duration_cast<milliseconds>(Elapsed).count() << " ms, "
+              << Recorder.Calls() << " hook calls" << std::endl;
+
+    EXPECT_GE(Recorder.Calls(), 2u);
+    EXPECT_TRUE(Recorder.OnOwnThreadOnly());
+    EXPECT_GE(Elapsed, L::ShortConnect);
+    EXPECT_LT(Elapsed, L::ShortConnect + TTestLimits::TimeoutOverrun);
+    EXPECT_GT(QueriesWithin(NameServers, L::ServerNoticeWait), 0);
+    EXPECT_EQ(Server.Connections(), 0);
+}
+
 TEST_F(TSharedLookup, SecondLookupOfAHostWaitsForTheOneInFlight) {
     using L = THostileLimits;
     const std::string Host = "shared.unlisted.test";
@@ -206,8 +242,9 @@ TEST_F(TLookupCap, LookupOfAnotherHostBeyondTheCapFailsAtOnce) {
         return "capped" + std::to_string(Index) + ".unlisted.test";
     };
     int Error = 0;
+    TWaitHook Hook(NoHook);
     ASSERT_TRUE(THostResolver::Resolve(ListedHost, Clock::now() + L::ShortConnect,
-                                       TNetLimits::DefaultAddressLifetime, Error));
+                                       TNetLimits::DefaultAddressLifetime, Hook, Error));
 
     // Deadlines already passed: each caller gives up at once, its look-up runs on.
     for (std::size_t Index = 0; Index < Cap; ++Index)
@@ -225,7 +262,7 @@ TEST_F(TLookupCap, LookupOfAnotherHostBeyondTheCapFailsAtOnce) {
     // A name whose address was found before is answered at once, asking nothing.
     const std::size_t StartedAtCap = THostResolver::LookupsStarted();
     EXPECT_TRUE(THostResolver::Resolve(ListedHost, Clock::now() + L::ShortConnect,
-                                       TNetLimits::DefaultAddressLifetime, Error))
+                                       TNetLimits::DefaultAddressLifetime, Hook, Error))
         << "error " << Error;
     EXPECT_EQ(THostResolver::LookupsStarted(), StartedAtCap);
     EXPECT_EQ(THostResolver::LookupsInFlight(), Cap);

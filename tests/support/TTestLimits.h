@@ -16,6 +16,16 @@ struct TTestLimits {
     static constexpr std::chrono::milliseconds StepPause{50};
     // Reply cap of the size-limit tests.
     static constexpr std::size_t SmallReplyCap = 4096;
+    // A wait hook that runs this long outlasts three of its intervals.
+    static constexpr std::chrono::milliseconds SlowHookRun = 3 * TNetLimits::WaitHookInterval;
+    // Longest time without a call of the wait hook while a call waits: a few
+    // intervals, so that a loaded machine does not blur it, and far below the
+    // waits under test.
+    static constexpr std::chrono::milliseconds HookGapBound = 8 * TNetLimits::WaitHookInterval;
+    // What a time-out may run past its limit with a slow hook: the hook's one
+    // call that began before the limit, and scheduling. A time-out that did
+    // not count the hook's time would run past it by a hook run per interval.
+    static constexpr std::chrono::milliseconds TimeoutOverrun = SlowHookRun + ShortTimeout;
 
     static TNetLimits ShortIdle() {
         TNetLimits Limits;

@@ -108,6 +108,7 @@ bool THiscores::FetchHiscores(const std::string& Username) {
     // that serves one connection at a time takes the new one only then.
     FClient.reset();
     FClient = std::make_unique<TTcpClient>(FEndpoint.Limits);
+    FClient->OnWait = OnWait;
     FClient->SetRemoteHost(FEndpoint.Host);
     FClient->SetRemotePort(FEndpoint.Port);
     FClient->Connect();

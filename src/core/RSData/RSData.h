@@ -90,6 +90,11 @@ public:
     void SetHiscoresURL(const std::string& Value);
 
     HiscoreData Data;
+    // Handed to the TCP client of each lookup, which calls it while the
+    // lookup waits (TTcpClient::OnWait): a window keeps answering the desktop
+    // through it. It must not use this component (no lookup, no change of its
+    // URL, no reading of Data, no destruction) while a lookup runs.
+    std::function<void()> OnWait;
 
 private:
     // What the previous lookup found: its rows, and its expression object,

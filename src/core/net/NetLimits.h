@@ -20,6 +20,10 @@ struct TNetLimits {
     static constexpr std::size_t FirstReadBytes = std::size_t{16} * 1024;
     // Most bytes taken off the socket by one read.
     static constexpr std::size_t ReadChunkBytes = std::size_t{256} * 1024;
+    // Longest a blocking call waits between two calls of the caller's wait
+    // hook (TTcpClient::OnWait): short enough for a window to answer the
+    // desktop and repaint smoothly while a lookup waits.
+    static constexpr std::chrono::milliseconds WaitHookInterval{20};
     // Name look-ups running at once, one per host name. A look-up that a
     // silent name server holds outlives its caller's deadline by tens of
     // seconds; beyond this many, a look-up of another name fails at once.

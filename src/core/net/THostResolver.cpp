@@ -1,6 +1,7 @@
 #include "THostResolver.h"
 
 #include "core/net/NetLimits.h"
+#include "core/net/TWaitHook.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -196,7 +197,8 @@ void WakeResolverFor(TLookups& All, std::unique_lock<std::mutex>& Lock, std::siz
 } // namespace
 
 std::optional<in_addr> THostResolver::Resolve(const std::string& Host, TClock::time_point Deadline,
-                                              std::chrono::milliseconds MaxAge, int& Error) {
+                                              std::chrono::milliseconds MaxAge, TWaitHook& Hook,
+                                              int& Error) {
     TLookups& All = Lookups();
     std::unique_lock Lock(All.Mutex);
     if (const std::optional<in_addr> Kept = KeptAddress(All, Host, MaxAge))
@@ -206,9 +208,15 @@ std::optional<in_addr> THostResolver::Resolve(const std::string& Host, TClock::t
     if (!Lookup)
         return std::nullopt;
     WakeResolverFor(All, Lock, QueuedBefore);
-    if (!Lookup->Done.wait_until(Lock, Deadline, [&] { return Lookup->Finished; })) {
-        Error = ETIMEDOUT;
-        return std::nullopt;
+    while (!Lookup->Done.wait_until(Lock, Hook.WaitUntil(Deadline),
+                                    [&] { return Lookup->Finished; })) {
+        if (TClock::now() >= Deadline) {
+            Error = ETIMEDOUT;
+            return std::nullopt;
+        }
+        Lock.unlock();
+        Hook.CallIfDue();
+        Lock.lock();
     }
     if (!Lookup->Address)
         Error = EHOSTUNREACH;

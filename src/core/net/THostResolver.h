@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+class TWaitHook;
+
 // Looks up the first IPv4 address of a host name, giving up at a deadline.
 //
 // An address found is kept (up to TNetLimits::MaxKeptAddresses names) and
@@ -34,8 +36,10 @@ public:
     // Deadline, EAGAIN when the look-up could not start (too many in flight,
     // or no helper thread). A kept address found less than MaxAge ago is the
     // answer without a look-up; a MaxAge of zero always looks the name up.
+    // Hook is called while the caller waits.
     static std::optional<in_addr> Resolve(const std::string& Host, TClock::time_point Deadline,
-                                          std::chrono::milliseconds MaxAge, int& Error);
+                                          std::chrono::milliseconds MaxAge, TWaitHook& Hook,
+                                          int& Error);
     // Drops the kept address of Host: the next Resolve looks it up anew.
     static void Forget(const std::string& Host);
 

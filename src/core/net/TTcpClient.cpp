@@ -1,12 +1,14 @@
 #include "TTcpClient.h"
 
 #include "THostResolver.h"
+#include "TWaitHook.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -21,20 +23,25 @@ using std::chrono::milliseconds;
 
 namespace {
 
-// Milliseconds left until Deadline, rounded up so that a poll never spins.
+// Milliseconds left until Deadline, rounded up so that a poll never spins; a
+// far deadline waits as long as one poll can, and the caller polls again.
 int MillisecondsUntil(Clock::time_point Deadline) {
     auto Left = std::chrono::ceil<milliseconds>(Deadline - Clock::now()).count();
-    return Left > 0 ? static_cast<int>(Left) : 0;
+    return static_cast<int>(std::clamp<decltype(Left)>(Left, 0, INT_MAX));
 }
 
-// poll() on one descriptor, retried on EINTR with the time that is left.
-// Returns 1 when ready, 0 on time-out, -1 on failure (errno set).
-int PollOne(int Socket, short Events, Clock::time_point Deadline) {
+// poll() on one descriptor until Deadline, retried on EINTR with the time that
+// is left, calling Hook whenever it is due meanwhile. Returns 1 when ready, 0
+// on time-out, -1 on failure (errno set).
+int PollOne(int Socket, short Events, Clock::time_point Deadline, TWaitHook& Hook) {
     for (;;) {
         pollfd Entry{Socket, Events, 0};
-        int Ready = ::poll(&Entry, 1, MillisecondsUntil(Deadline));
-        if (Ready >= 0 || errno != EINTR)
+        const int Ready = ::poll(&Entry, 1, MillisecondsUntil(Hook.WaitUntil(Deadline)));
+        if (Ready < 0 && errno == EINTR)
+            continue;
+        if (Ready != 0 || Clock::now() >= Deadline)
             return Ready;
+        Hook.CallIfDue();
     }
 }
 
@@ -107,7 +114,7 @@ void TTcpClient::LookUpAhead(const std::string& Host, const TNetLimits& Limits) 
         THostResolver::LookUpAhead(Host, Limits.AddressLifetime);
 }
 
-bool TTcpClient::ResolveRemote(sockaddr_in& Address, Clock::time_point Deadline) {
+bool TTcpClient::ResolveRemote(sockaddr_in& Address, Clock::time_point Deadline, TWaitHook& Hook) {
     Address = {};
     Address.sin_family = AF_INET;
     if (!ResolvePort(Address.sin_port))
@@ -126,7 +133,7 @@ bool TTcpClient::ResolveRemote(sockaddr_in& Address, Clock::time_point Deadline)
     }
     int Error = 0;
     const std::optional<in_addr> Found =
-        THostResolver::Resolve(FRemoteHost, Deadline, FLimits.AddressLifetime, Error);
+        THostResolver::Resolve(FRemoteHost, Deadline, FLimits.AddressLifetime, Hook, Error);
     if (!Found) {
         ReportError(Error);
         return false;
@@ -135,8 +142,8 @@ bool TTcpClient::ResolveRemote(sockaddr_in& Address, Clock::time_point Deadline)
     return true;
 }
 
-bool TTcpClient::WaitUntilConnected(Clock::time_point Deadline) {
-    int Ready = PollOne(FSocket, POLLOUT, Deadline);
+bool TTcpClient::WaitUntilConnected(Clock::time_point Deadline, TWaitHook& Hook) {
+    const int Ready = PollOne(FSocket, POLLOUT, Deadline, Hook);
     if (Ready <= 0) {
         ReportError(Ready == 0 ? ETIMEDOUT : errno);
         return false;
@@ -154,10 +161,11 @@ bool TTcpClient::WaitUntilConnected(Clock::time_point Deadline) {
 
 void TTcpClient::Connect() {
     Close();
+    TWaitHook Hook(OnWait);
     // The name look-up spends the connect time-out too; the attempt gets the rest.
     const auto Deadline = Clock::now() + FLimits.ConnectTimeout;
     sockaddr_in Address;
-    if (!ResolveRemote(Address, Deadline))
+    if (!ResolveRemote(Address, Deadline, Hook))
         return;
 
     FSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -170,7 +178,7 @@ void TTcpClient::Connect() {
     if (!Done && errno != EINPROGRESS)
         ReportError(errno);
     else if (!Done)
-        Done = WaitUntilConnected(Deadline);
+        Done = WaitUntilConnected(Deadline, Hook);
     // Small request lines must leave at once, not wait for the ACK of the previous one.
     int NoDelay = 1;
     if (Done && (!SetBlocking(FSocket, true) ||
@@ -195,11 +203,17 @@ long TTcpClient::SendLn(std::string_view Text, std::string_view Eol, TPush Push)
     Line.append(Text).append(Eol);
 
     // MSG_NOSIGNAL: a peer that has closed must not kill the process with SIGPIPE.
-    const int Flags = MSG_NOSIGNAL | (Push == TPush::WithNextLine ? MSG_MORE : 0);
+    // MSG_DONTWAIT: a full send buffer is waited for by poll, which calls the hook.
+    const int Flags = MSG_NOSIGNAL | MSG_DONTWAIT | (Push == TPush::WithNextLine ? MSG_MORE : 0);
+    TWaitHook Hook(OnWait);
     std::size_t Sent = 0;
     while (Sent < Line.size()) {
         ssize_t Written = ::send(FSocket, Line.data() + Sent, Line.size() - Sent, Flags);
         if (Written < 0 && errno == EINTR)
+            continue;
+        // A send has no time-out: it waits as long as the peer takes nothing.
+        if (Written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) &&
+            PollOne(FSocket, POLLOUT, Clock::time_point::max(), Hook) > 0)
             continue;
         if (Written < 0) {
             ReportError(errno);
@@ -225,9 +239,9 @@ bool TTcpClient::Discard(std::size_t Count) {
     return true;
 }
 
-bool TTcpClient::WaitReadable(Clock::time_point OverallDeadline) {
+bool TTcpClient::WaitReadable(Clock::time_point OverallDeadline, TWaitHook& Hook) {
     const auto Deadline = std::min(OverallDeadline, Clock::now() + FLimits.IdleTimeout);
-    const int Ready = PollOne(FSocket, POLLIN, Deadline);
+    const int Ready = PollOne(FSocket, POLLIN, Deadline, Hook);
     if (Ready <= 0)
         ReportError(Ready == 0 ? ETIMEDOUT : errno);
     return Ready > 0;
@@ -264,6 +278,7 @@ std::string TTcpClient::ReceiveLn(std::string_view Delimiter, TReplyFraming Fram
     if (Delimiter.empty())
         return {};
     THttpReplyDecoder Decoder(Delimiter, Framing);
+    TWaitHook Hook(OnWait);
     const auto OverallDeadline = Clock::now() + FLimits.OverallTimeout;
     std::string Window;
     std::size_t Taken = 0;
@@ -274,7 +289,7 @@ std::string TTcpClient::ReceiveLn(std::string_view Delimiter, TReplyFraming Fram
         if (Peeked == PeekWouldBlock) {
             // A wait fails at its time-out: the socket itself reports its
             // errors as readable.
-            if (!WaitReadable(OverallDeadline)) {
+            if (!WaitReadable(OverallDeadline, Hook)) {
                 FReceiveEndedAtLimit = true;
                 break;
             }

@@ -7,9 +7,17 @@
 #include <string>
 #include <string_view>
 
-// A blocking IPv4 TCP client. No operation throws: each failing socket call is
+class TWaitHook;
+
+// A blocking IPv4 TCP client. No operation throws of its own: each failing socket call is
 // reported through OnError (if assigned) and otherwise shows only in the results
 // (Connected false, a short or empty receive, a negative send count).
+//
+// While Connect (the host name look-up included), SendLn or ReceiveLn waits,
+// it calls OnWait (if assigned) on the calling thread, as TWaitHook schedules
+// it: within TNetLimits::WaitHookInterval of the call's start and then at
+// least every interval until the call returns, never re-entrantly. The time
+// the hook takes counts in every time-out, as any other time does.
 class TTcpClient {
 public:
     // Sender and the errno value of the failed call.
@@ -63,17 +71,22 @@ public:
     bool ReceiveEndedAtLimit() const { return FReceiveEndedAtLimit; }
 
     TSocketErrorEvent OnError;
+    // Called while a blocking call waits, to keep a user interface answering.
+    // It must not use this client (no call of it, no assignment, no
+    // destruction). What it throws passes to the caller of the blocking call.
+    std::function<void()> OnWait;
 
 private:
     static bool IsDottedAddress(const std::string& Host);
-    bool ResolveRemote(struct sockaddr_in& Address, std::chrono::steady_clock::time_point Deadline);
+    bool ResolveRemote(struct sockaddr_in& Address, std::chrono::steady_clock::time_point Deadline,
+                       TWaitHook& Hook);
     bool ResolvePort(unsigned short& Port);
-    bool WaitUntilConnected(std::chrono::steady_clock::time_point Deadline);
+    bool WaitUntilConnected(std::chrono::steady_clock::time_point Deadline, TWaitHook& Hook);
     void ReportError(int SocketError);
     // Drops Count bytes that were already peeked from the socket.
     bool Discard(std::size_t Count);
     // Waits until the socket has bytes, within the idle and overall time-outs.
-    bool WaitReadable(std::chrono::steady_clock::time_point OverallDeadline);
+    bool WaitReadable(std::chrono::steady_clock::time_point OverallDeadline, TWaitHook& Hook);
     // Copies up to Room of the bytes waiting on the socket to the start of
     // Window (grown to Room if smaller) without taking them off it. Returns
     // their count, 0 when the peer has closed, -1 on failure, or PeekWouldBlock.
