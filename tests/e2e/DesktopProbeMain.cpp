@@ -62,8 +62,10 @@ bool NextEvent(Display* Connection, XEvent& Event, TClock::time_point Deadline) 
 
 int Ping(Display* Connection, Window Target, long TimeoutMs) {
     const Window Root = DefaultRootWindow(Connection);
-    // The answer goes to the root window for clients that watch its children.
-    XSelectInput(Connection, Root, SubstructureNotifyMask);
+    // The answer goes to the root window, for the window manager (which
+    // redirects its children's requests) and for clients watching it: with
+    // StructureNotifyMask from Qt, SubstructureNotifyMask from others.
+    XSelectInput(Connection, Root, StructureNotifyMask | SubstructureNotifyMask);
     const Atom Protocols = XInternAtom(Connection, "WM_PROTOCOLS", False);
     const Atom PingAtom = XInternAtom(Connection, "_NET_WM_PING", False);
     XEvent Message{};

@@ -27,7 +27,7 @@ readonly App=$1 DripServer=$2 Checker=$3 OutputDir=$5 Probe=$TALLYBROOK_DESKTOP_
 readonly LookupMs=8000 IntoLookupMs=1000 AnswerMs=1000 CoverMs=300
 # The covered part: inside the grid, away from the name box's blinking caret.
 readonly CoverLeft=$((GridLeft + 20)) CoverTop=$((GridTop + 60)) CoverWidth=160 CoverHeight=200
-readonly Name=Fenlow
+readonly Player=Fenlow
 ServerPid="" AppPid=""
 make_work_dir waiting-window-e2e AppPid ServerPid XvfbPid
 
@@ -44,7 +44,7 @@ shoot_covered_part() {
 differing_pixels() { compare -metric AE "$1" "$2" null: 2>&1 || true; }
 
 start_private_session "$DripServer" "$App" --finish-after "$LookupMs"
-look_up "$Name"
+look_up "$Player"
 wait_until "$StartTimeout" first_request_seen || fail "the lookup's request did not reach the server"
 RequestAt=$(now_ms)
 shoot_covered_part "$WorkDir/before.png"
