@@ -99,9 +99,9 @@ int Cover(Display* Connection, int X, int Y, unsigned Width, unsigned Height, lo
     Attributes.override_redirect = True;
     Attributes.background_pixel = BlackPixel(Connection, Screen);
     Attributes.event_mask = ExposureMask;
-    const Window Shade = XCreateWindow(
-        Connection, DefaultRootWindow(Connection), X, Y, Width, Height, 0, CopyFromParent,
-        InputOutput, CopyFromParent, CWOverrideRedirect | CWBackPixel | CWEventMask, &Attributes);
+    const Window Shade = XCreateWindow(Connection, DefaultRootWindow(Connection), X, Y, Width,
+                                       Height, 0, CopyFromParent, InputOutput, CopyFromParent,
+                                       CWOverrideRedirect | CWBackPixel | CWEventMask, &Attributes);
     XMapRaised(Connection, Shade);
     XEvent Event;
     do
@@ -139,12 +139,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: cannot open the display\n", argv[0]);
         return CannotTell;
     }
-    const int Result =
-        Command == "ping"
-            ? Ping(Connection, static_cast<Window>(Numbers[0]), Numbers[1])
-            : Cover(Connection, static_cast<int>(Numbers[0]), static_cast<int>(Numbers[1]),
-                    static_cast<unsigned>(Numbers[2]), static_cast<unsigned>(Numbers[3]),
-                    Numbers[4]);
+    const int Result = Command == "ping"
+                           ? Ping(Connection, static_cast<Window>(Numbers[0]), Numbers[1])
+                           : Cover(Connection, static_cast<int>(Numbers[0]),
+                                   static_cast<int>(Numbers[1]), static_cast<unsigned>(Numbers[2]),
+                                   static_cast<unsigned>(Numbers[3]), Numbers[4]);
     XCloseDisplay(Connection);
     return Result;
 }
