@@ -393,7 +393,8 @@ void TForm1::btnLookupClick(QObject&) {
         // Rows past the measured ones are hidden now and are written anew
         // before any of them shows again: their texts can go.
         gridHiscores->ForgetTextsFrom(MeasuredRows);
-        hsLookup->OnWait = &TInputBlock::ServeWindowSystem;
+        // Between its own looks at the connection, the lookup's wait serves the desktop.
+        hsLookup->OnWait = [] { TInputBlock::ServeWindowSystem(TNetLimits::WaitHookInterval); };
         if (!hsLookup->FetchHiscores(Name.toLocal8Bit().toStdString()))
             return;
         gridHiscores->SetCells(0, 0, QStringLiteral("Skill"));

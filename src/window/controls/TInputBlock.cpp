@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QTimer>
 #include <utility>
 
 TInputBlock* TInputBlock::FCurrent = nullptr;
@@ -35,9 +36,15 @@ void TInputBlock::End() {
     FCurrent = nullptr;
 }
 
-void TInputBlock::ServeWindowSystem() {
-    if (FCurrent != nullptr && FCurrent->FPhase == TPhase::Holding)
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+void TInputBlock::ServeWindowSystem(std::chrono::milliseconds For) {
+    if (FCurrent == nullptr || FCurrent->FPhase != TPhase::Holding)
+        return;
+    // Waits for events rather than taking those already there: a screen
+    // reader asks one question at a time, each after the answer to the last,
+    // and is answered at once rather than at the next wait's turn.
+    QEventLoop Serving;
+    QTimer::singleShot(For, Qt::PreciseTimer, &Serving, &QEventLoop::quit);
+    Serving.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 bool TInputBlock::Intercept(QObject& Receiver, QEvent& Event) {

@@ -4,6 +4,7 @@
 #include <QInputEvent>
 #include <QObject>
 #include <QPointer>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -36,9 +37,10 @@ public:
     // Delivers the input that waited, less its triggers, and ends the block.
     void End();
 
-    // Handles the window system's events other than user input; a wait of the
-    // command calls it now and then. Outside a block it does nothing.
-    static void ServeWindowSystem();
+    // Handles the window system's events other than user input as they come,
+    // for For; a wait of the command calls it now and then. Outside a block
+    // it does nothing.
+    static void ServeWindowSystem(std::chrono::milliseconds For);
     // The application's first look at every event: true when the block has
     // taken Event (held, or dropped as a trigger), so it goes no further.
     static bool Intercept(QObject& Receiver, QEvent& Event);
