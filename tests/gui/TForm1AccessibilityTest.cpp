@@ -111,7 +111,11 @@ TEST(TForm1AccessiblePress, LookupButtonRunsALookup) {
     auto Form = ShowForm();
     TScriptedServer Server(HiscorePage(NumberedRows(2)), TScriptedServer::TAfterScript::Close);
     PointLookupAt(*Form, Server);
+    // The press is answered before the lookup runs, which then tells the
+    // screen reader what it does.
     Press(Form->btnLookup);
+    EXPECT_EQ(Server.Connections(), 0);
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(Server.Connections(), 1);
     EXPECT_EQ(Form->gridHiscores->RowCount(), 3);
     EXPECT_EQ(Form->gridHiscores->Cells(0, 2), QStringLiteral("Skill 2"));

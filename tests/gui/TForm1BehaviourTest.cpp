@@ -312,12 +312,12 @@ TEST_F(TForm1QueuedInput, ExitClickEndsTheProgramBeforeAnyOtherLookup) {
 // A screen reader's press action runs the command with no input event under
 // way; the Enters queued behind it run none either.
 TEST_F(TForm1QueuedInput, PressActionRunsOneLookupAndEntersQueuedBehindItNone) {
-    for (int Enter = 0; Enter < 3; ++Enter)
-        PostEnter();
     QAccessibleInterface* Button = QAccessible::queryAccessibleInterface(Form->btnLookup);
     ASSERT_NE(Button, nullptr);
     ASSERT_NE(Button->actionInterface(), nullptr);
     Button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    for (int Enter = 0; Enter < 3; ++Enter)
+        PostEnter();
     Deliver();
     ASSERT_TRUE(Server.WaitUntilIdle(TScriptedServer::RequestWaitTimeout));
     EXPECT_EQ(Server.Connections(), 1);
