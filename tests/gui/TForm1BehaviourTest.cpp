@@ -299,6 +299,39 @@ TEST_P(TForm1QueuedTrigger, RunsNoLookupAndTypedKeysKeepTheirOrder) {
 INSTANTIATE_TEST_SUITE_P(EveryPath, TForm1QueuedTrigger, testing::ValuesIn(QueuedTriggerCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// X11 repeats a held key as a release and a press of the same moment, which
+// Qt flags as a repeat only when it finds both queued together.
+struct TEnterAgainCase {
+    const char* Name;
+    quint64 ReleasedAt;
+    quint64 PressedAt;
+    int Lookups;
+};
+
+const TEnterAgainCase EnterAgainCases[] = {
+    {"PressAtTheMomentOfTheRelease", 20'000, 20'000, 0},
+    {"PressAfterTheRelease", 20'000, 20'090, 1},
+    {"NeitherTimed", 0, 0, 1},
+};
+
+class TForm1EnterAgain : public TForm1QueuedInput,
+                         public testing::WithParamInterface<TEnterAgainCase> {};
+
+TEST_P(TForm1EnterAgain, RunsALookupOnlyWhenPressedAnew) {
+    const TEnterAgainCase& Case = GetParam();
+    QKeyEvent Release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    Release.setTimestamp(Case.ReleasedAt);
+    QApplication::sendEvent(Form->strUsername, &Release);
+    QKeyEvent Press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    Press.setTimestamp(Case.PressedAt);
+    QApplication::sendEvent(Form->strUsername, &Press);
+    ASSERT_TRUE(Server.WaitUntilIdle(TScriptedServer::RequestWaitTimeout));
+    EXPECT_EQ(Server.Connections(), Case.Lookups);
+}
+
+INSTANTIATE_TEST_SUITE_P(Stamps, TForm1EnterAgain, testing::ValuesIn(EnterAgainCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
 TEST_F(TForm1QueuedInput, ExitClickEndsTheProgramBeforeAnyOtherLookup) {
     PostEnter(TriggerStamp);
     PostEnter();

@@ -230,6 +230,7 @@ void TForm1::CreateNameBox() {
     strUsername->OnKeyPress = [this](TRzEdit& Sender, char& Key) {
         strUsernameKeyPress(Sender, Key);
     };
+    strUsername->installEventFilter(this);
 }
 
 void TForm1::CreateNotification() {
@@ -346,9 +347,27 @@ void TForm1::strUsernameKeyPress(QObject&, char& Key) {
     TApplication::Guard([&] {
         // A held Enter repeats, but a person pressed it once.
         const auto* Stroke = dynamic_cast<const QKeyEvent*>(TApplication::CurrentInput());
-        if (Key == TRzEdit::EnterKey && (Stroke == nullptr || !Stroke->isAutoRepeat()))
+        if (Key == TRzEdit::EnterKey && !IsKeyRepeat(Stroke))
             btnLookup->Click();
     });
+}
+
+// On X11 a repeat is a release and a press of the same moment, and Qt flags
+// it only when it finds both queued together: the press that comes at the
+// very time of the release before it is the key repeating too.
+bool TForm1::IsKeyRepeat(const QKeyEvent* Stroke) const {
+    return Stroke != nullptr &&
+           (Stroke->isAutoRepeat() ||
+            (Stroke->timestamp() != 0 && Stroke->timestamp() == FEnterReleasedAt));
+}
+
+bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == strUsername && Event->type() == QEvent::KeyRelease) {
+        const auto* Release = static_cast<const QKeyEvent*>(Event);
+        if (Release->key() == Qt::Key_Return || Release->key() == Qt::Key_Enter)
+            FEnterReleasedAt = Release->timestamp();
+    }
+    return QWidget::eventFilter(Watched, Event);
 }
 
 bool TForm1::IsLookupTrigger(const QObject& Receiver, const QInputEvent& Event) const {

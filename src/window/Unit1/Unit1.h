@@ -68,6 +68,7 @@ public:
     void getWidestText(TRzStringGrid& Grid, int ACol);
 
 protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
     void changeEvent(QEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
@@ -82,6 +83,8 @@ private:
     void CreateNameBox();
     void CreateNotification();
     void CreateQuitShortcut();
+    // Whether Stroke (nullptr: no key) is Enter repeating while held down.
+    bool IsKeyRepeat(const QKeyEvent* Stroke) const;
     // Whether Event, on its way to Receiver, would run the Lookup command.
     bool IsLookupTrigger(const QObject& Receiver, const QInputEvent& Event) const;
     // Tells a screen reader what the lookup for Name came to: Found skills,
@@ -95,6 +98,9 @@ private:
     // A lookup runs: the window answers the desktop meanwhile, and nothing
     // that reaches it that way starts another.
     bool FLookupRunning = false;
+    // When Enter last went up in the name box, on the platform's input clock
+    // (0: never, or no time given).
+    quint64 FEnterReleasedAt = 0;
     bool FFirstLookupPrepared = false;
 };
 
