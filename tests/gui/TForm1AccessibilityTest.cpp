@@ -555,8 +555,12 @@ void PrintTo(const TArrivalCase& Case, std::ostream* Out) {
 class TForm1NameBoxArrival : public TForm1WithScreenReader,
                              public testing::WithParamInterface<TArrivalCase> {};
 
+// The selection and the text it covers, as the box tells them, are the
+// whole name. (Orca 43 still says the name without its last character: it
+// reads the box as runs of text attributes, and Qt's line edit gives each
+// character an empty run.)
 TEST_P(TForm1NameBoxArrival, TellsOfASelectionOnlyWhenTheBoxHoldsText) {
-    for (const QString& Name : {QString(), QStringLiteral("Fenlow")}) {
+    for (const QString& Name : {QString(), QStringLiteral("Brookfell")}) {
         SCOPED_TRACE(Name.toStdString());
         Form->strUsername->setText(Name);
         Form->gridHiscores->setFocus();
@@ -568,6 +572,16 @@ TEST_P(TForm1NameBoxArrival, TellsOfASelectionOnlyWhenTheBoxHoldsText) {
                                         QAccessible::TextSelectionChanged) != SeenEvents.end();
         EXPECT_EQ(Selected, !Name.isEmpty());
         EXPECT_EQ(Form->strUsername->selectedText(), Name);
+        QAccessibleTextInterface* Text = Accessible(Form->strUsername)->textInterface();
+        ASSERT_NE(Text, nullptr);
+        ASSERT_EQ(Text->characterCount(), Name.size());
+        ASSERT_EQ(Text->selectionCount(), Name.isEmpty() ? 0 : 1);
+        if (Name.isEmpty())
+            continue;
+        int Start = -1;
+        int End = -1;
+        Text->selection(0, &Start, &End);
+        EXPECT_EQ(Text->text(Start, End), Name);
     }
 }
 
