@@ -162,6 +162,11 @@ TEST_F(TForm1Focus, OtherKeysDoNotLookUp) {
 
 // --- Input made while a lookup waits ----------------------------------------------
 
+// Input stamps, in milliseconds of the platform's clock: the trigger's, and
+// the step between two events made one after the other.
+constexpr quint64 TriggerStamp = 10'000;
+constexpr quint64 StampStep = 10;
+
 // A lookup of LookupPause against a loopback server, begun by the first of the
 // input events posted; the rest waits in the queue behind it, as input made
 // while the lookup runs does, and reaches the application during the lookup
@@ -169,9 +174,6 @@ TEST_F(TForm1Focus, OtherKeysDoNotLookUp) {
 class TForm1QueuedInput : public testing::Test {
 protected:
     static constexpr std::chrono::milliseconds LookupPause{300};
-    // Input stamps, in milliseconds of the platform's clock.
-    static constexpr quint64 TriggerStamp = 10'000;
-    static constexpr quint64 StampStep = 10;
 
     std::unique_ptr<TForm1> Form = ShowForm();
     TScriptedServer Server{{{HiscorePage(NumberedRows(3)), LookupPause}},
@@ -231,7 +233,7 @@ const TQueuedTriggerCase QueuedTriggerCases[] = {
     {"EntersMadeWhileItRan",
      [](TForm1QueuedInput& Test) {
          for (quint64 Enter = 1; Enter <= 5; ++Enter)
-             Test.PostEnter(10'000 + Enter * 10);
+             Test.PostEnter(TriggerStamp + Enter * StampStep);
      },
      nullptr},
     // The trigger handled late (the process stalled): Enters made before its
@@ -239,7 +241,7 @@ const TQueuedTriggerCase QueuedTriggerCases[] = {
     {"EntersMadeBeforeALateTrigger",
      [](TForm1QueuedInput& Test) {
          for (quint64 Enter = 1; Enter <= 5; ++Enter)
-             Test.PostEnter(9'000 + Enter);
+             Test.PostEnter(TriggerStamp - Enter * StampStep);
      },
      nullptr},
     {"KeyRepeatsOfAHeldEnter",
