@@ -87,6 +87,12 @@ start_private_session() {
     find_window
 }
 
+# Milliseconds of the wall clock, and the requests tallybrook-drip-server has
+# counted in WorkDir/server.log.
+now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
+drip_requests() { grep -c "^dripping" "$WorkDir/server.log" || true; }
+first_request_seen() { (($(drip_requests) >= 1)); }
+
 look_up() {
     echo "== look up '$1'"
     xdotool key --clearmodifiers ctrl+a

@@ -24,8 +24,6 @@ readonly Player=Fenlow
 ServerPid="" AppPid=""
 make_work_dir held-enter-e2e AppPid ServerPid XvfbPid
 
-requests() { grep -c "^dripping" "$WorkDir/server.log" || true; }
-
 start_private_session "$DripServer" "$App" --finish-after "$LookupMs"
 xdotool key --clearmodifiers ctrl+a
 xdotool type --delay "$TypeDelayMs" -- "$Player"
@@ -34,7 +32,7 @@ xdotool keydown Return
 sleep "$HeldSeconds"
 xdotool keyup Return
 sleep "$SettleSeconds"
-Requests=$(requests)
+Requests=$(drip_requests)
 echo "requests received: $Requests"
 ((Requests == 1)) || fail "the held Enter ran $Requests lookups"
 ok "the held Enter ran one lookup"

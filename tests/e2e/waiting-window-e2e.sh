@@ -31,10 +31,6 @@ readonly Player=Fenlow
 ServerPid="" AppPid=""
 make_work_dir waiting-window-e2e AppPid ServerPid XvfbPid
 
-now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
-requests() { grep -c "^dripping" "$WorkDir/server.log" || true; }
-first_request_seen() { (($(requests) >= 1)); }
-
 # The covered part of the screen now, cut out to Out.
 shoot_covered_part() {
     import -window root "$WorkDir/screen.png"
@@ -70,7 +66,7 @@ ok "the uncovered part was drawn again within ${RepaintedMs} ms"
 
 echo "== after the lookup"
 ScreenWait=$(((LookupMs / 1000) + ScreenTimeout)) expect_screen waiting-window-after header
-((Requests = $(requests), Requests == 1)) || fail "the server saw $Requests requests"
+((Requests = $(drip_requests), Requests == 1)) || fail "the server saw $Requests requests"
 ok "one request"
 click_exit "$AppPid"
 AppPid=""
