@@ -392,6 +392,11 @@ void TForm1::btnLookupClick(QObject&) {
     if (FLookupRunning || TApplication::Terminating())
         return;
     FLookupRunning = true;
+    TApplication::Guard([this] { LookUpWithInputWaiting(); });
+    FLookupRunning = false;
+}
+
+void TForm1::LookUpWithInputWaiting() {
     // Enters, key repeats and Lookup presses made while the lookup runs wait
     // with the rest of the input and then run no lookup: each would block the
     // window again for a result its user has not yet seen, without bound, and
@@ -438,7 +443,6 @@ void TForm1::btnLookupClick(QObject&) {
     gridHiscores->AnnounceNewContents();
     AnnounceLookup(Name, Answered, Found);
     Block.End();
-    FLookupRunning = false;
 }
 
 // The screen shows nothing of a lookup that got no answer; only a screen

@@ -83,6 +83,8 @@ private:
     void CreateNameBox();
     void CreateNotification();
     void CreateQuitShortcut();
+    // The Lookup command's lookup, with the input made meanwhile held back.
+    void LookUpWithInputWaiting();
     // Whether Stroke (nullptr: no key) is Enter repeating while held down.
     bool IsKeyRepeat(const QKeyEvent* Stroke) const;
     // Whether Event, on its way to Receiver, would run the Lookup command.
