@@ -4,6 +4,8 @@
 #include "THiscorePage.h"
 #include "core/RSData/TRowExtractor.h"
 
+#include <algorithm>
+
 namespace {
 
 const SamplePlayer& RealisticPlayerData() {
@@ -18,6 +20,18 @@ std::vector<SampleRow> RepeatedRows(std::size_t Count) {
         Repeated.push_back(Rows[Index % Rows.size()]);
     return Repeated;
 }
+
+constexpr std::string_view ReplyHead = "HTTP/1.1 200 OK\r\nContent-Type: text/html; "
+                                       "charset=ISO-8859-1\r\nConnection: close\r\n\r\n";
+constexpr int DigitsPerGroup = 3;
+// Steps between the figures of two players and two rows: primes, so that
+// neighbours share few digits.
+constexpr long PlayerStep = 7919;
+constexpr long RowStep = 31;
+constexpr long TopLevel = 60;
+constexpr long RankSpan = 480'000;
+constexpr long ExpFloor = 100'000;
+constexpr long ExpSpan = 9'000'000;
 
 } // namespace
 
@@ -72,4 +86,47 @@ bool TBenchPages::JitActive() {
     TRowExtractor::Prepare(Regex);
     Regex.Compile();
     return Regex.JitActive();
+}
+
+std::string TBenchPages::Figure(long Value, TFigures Format) {
+    std::string Digits = std::to_string(Value);
+    if (Format == TFigures::Digits)
+        return Digits;
+    std::string Grouped;
+    for (std::size_t Index = 0; Index < Digits.size(); ++Index) {
+        if (Index > 0 && (Digits.size() - Index) % DigitsPerGroup == 0)
+            Grouped += ',';
+        Grouped += Digits[Index];
+    }
+    return Grouped;
+}
+
+std::vector<RawHSDat> TBenchPages::PlayerRows(int Index, TFigures Format, std::size_t Count) {
+    const auto Crafts = RealisticPlayerData().Rows;
+    std::vector<RawHSDat> Rows;
+    Rows.reserve(Count);
+    for (std::size_t Row = 0; Row < Count; ++Row) {
+        const long Salt = Index * PlayerStep + static_cast<long>(Row) * RowStep;
+        Rows.push_back({std::string(Crafts[Row % Crafts.size()].Skill),
+                        Figure(1 + Salt * 17 % RankSpan, Format),
+                        Figure(1 + Salt % TopLevel, Format),
+                        Figure(ExpFloor + Salt * 13 % ExpSpan, Format)});
+    }
+    return Rows;
+}
+
+std::string TBenchPages::PageOf(std::string_view Name, const std::vector<RawHSDat>& Rows) {
+    std::vector<SampleRow> Sample;
+    Sample.reserve(Rows.size());
+    for (const RawHSDat& Row : Rows)
+        Sample.push_back({Row.Skill, Row.Rank, Row.Level, Row.Exp});
+    return THiscorePage::WithRows(Name, Sample);
+}
+
+std::string TBenchPages::Reply(const std::string& Page) {
+    std::string Whole;
+    Whole.reserve(ReplyHead.size() + Page.size());
+    Whole += ReplyHead;
+    Whole += Page;
+    return Whole;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The pages the benchmarks work on, and the extraction exactly as a lookup runs it.
@@ -25,6 +26,19 @@ public:
     static std::string LongRun(std::size_t Size);
     // '">' repeated up to Size bytes, then a row tail that fails.
     static std::string ManyOpeners(std::size_t Size);
+
+    // Figures as the service writes them ("1,539,071"), or as bare digits.
+    enum class TFigures { Grouped, Digits };
+    // Value in Format.
+    static std::string Figure(long Value, TFigures Format);
+    // The realistic player's crafts with figures of player Index, in Format:
+    // each index gives other figures, so a new index shows new texts. Count
+    // rows, the crafts repeated when there are more rows than crafts.
+    static std::vector<RawHSDat> PlayerRows(int Index, TFigures Format, std::size_t Count);
+    // The sample service's personal page listing Rows for Name.
+    static std::string PageOf(std::string_view Name, const std::vector<RawHSDat>& Rows);
+    // Page as the service sends it: status line and headers, then the page.
+    static std::string Reply(const std::string& Page);
 
     // The rows of Page, found as a lookup finds them, with an expression
     // object prepared by TRowExtractor (new, or compiled already).

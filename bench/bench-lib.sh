@@ -21,3 +21,16 @@ load_build_values() {
     TALLYBROOK_SCRIPT_VALUES=${TALLYBROOK_SCRIPT_VALUES:-$BuildDir/tests/lib/script-values.sh}
     load_script_values
 }
+
+# Sets BuildDir in a private network namespace (tools/scripts/netns-enter.sh)
+# where the script runs again from the top: called with the script's
+# arguments, from outside it re-runs the script there, and there it takes the
+# build folder that it passed on.
+#   enter_private_network "$@"
+enter_private_network() {
+    if [[ "${1:-}" != --inside ]]; then
+        set_build_dir "${1:-}"
+        exec "$SourceDir/tools/scripts/netns-enter.sh" bash "$0" --inside "$BuildDir"
+    fi
+    BuildDir=$2
+}

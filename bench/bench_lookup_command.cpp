@@ -1,33 +1,29 @@
 // The Lookup command in the real window as it ships, on whatever platform
-// QT_QPA_PLATFORM names (offscreen, or xcb on a display): Enter in the name box
-// until the grid has repainted, with the shipped host name looked up on every
-// lookup, the previous result freed inside the timing, and a new player each
-// cold round (new texts) beside the same player again (warm). In the same
-// shuffled rounds: the floor's parts (a bare socket client, a plain PCRE2 loop
-// over the same page, a bare widget drawing the texts that show from glyph
-// runs laid out beforehand, flush included), a plain QTableWidget program
-// doing the same request, pattern and fill (TTableReference), and
-// FetchHiscores alone with the shipped host and with the loopback address.
-// The first lookup of the process, made once the window is idle, is reported
-// beside the later ones, and beside cold lookups made after as long an idle:
-// after an idle every lookup runs slower (caches, a processor woken), and
-// only what the first one costs beyond those is work it does first. Then the
-// window with one row of three very long cells and a reply of many rows
-// (command, fetch, resident memory), and pages of texts that cost far more to
-// lay out than their length shows (lookup, repaint, a wheel step).
+// QT_QPA_PLATFORM names (offscreen, or xcb on a display), on pages in the
+// service's own figure format ("1,539,071") beside the same pages with bare
+// digits. Every figure is the median of per-round ratios from one run whose
+// variants take a shuffled order each round, so that a busier moment of the
+// machine meets them alike.
 //
-//   bench_lookup_command [command|long|many|costly] [rounds]
-// runs one part (all four without a name; rounds of the command: 300). Run
-// each part in a process of its own for a first lookup and resident figures
-// that owe nothing to the other parts.
+//   command  Enter in the name box until the grid has painted the result, the
+//            shipped host looked up on every lookup and the previous result freed
+//            inside the timing, a new player (new texts) beside the same
+//            player again, against a plain QTableWidget program doing the
+//            same request, pattern and fill (TTableReference);
+//   costly   pages of texts that cost far more to lay out than their length
+//            shows, and of 5 MB cells: lookup, repaint and a wheel step
+//            against the same on an ordinary page;
+//   memory   resident memory after 1,000 lookups of distinct players, and
+//            after the lookup that follows a page of 67k rows, against the
+//            memory at rest after the first lookup.
+//
+//   bench_lookup_command [command|costly|memory] [rounds]
+// runs one part (all three without a name). Run each part in a process of its
+// own for resident figures that owe nothing to the other parts.
 #include "BenchPages.h"
 #include "TBlobServer.h"
-#include "TFloorGrid.h"
 #include "THiscoreSite.h"
-#include "TPlainPcre2Rows.h"
-#include "TReferenceClient.h"
 #include "TTableReference.h"
-#include "core/RSData/TRowExtractor.h"
 #include "support/HiscorePages.h"
 #include "support/ProcessMemory.h"
 #include "support/WheelTurns.h"
@@ -39,11 +35,13 @@
 #include <QEvent>
 #include <QTest>
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <malloc.h>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -52,31 +50,36 @@
 namespace {
 
 using TClock = std::chrono::steady_clock;
+using TFormat = TBenchPages::TFigures;
 
 constexpr const char* ShippedHost = THiscores::HiscoresHost;
 constexpr const char* LoopbackAddress = "127.0.0.1";
 // The host the servers of this program answer on, by name.
 constexpr const char* LoopbackName = "localhost";
-constexpr int DefaultRounds = 300;
-// Time for the window to go idle after it is shown, as before a person's first
-// Enter: what it prepares then is ready for the first lookup.
+constexpr std::string_view NameQuery = "?user1=";
+constexpr int CommandRounds = 300;
+constexpr int CostlyRounds = 51;
+// A window that has not shown what it should by then never will.
+constexpr auto PaintDeadline = std::chrono::minutes(1);
+// Time for the window to go idle after it is shown, as before a person's first Enter.
 constexpr int IdleAfterShowMs = 300;
-// Players "P0", "P1", ...: each page holds the sample player's crafts with
-// figures of its own, so a cold lookup shows texts never shown before.
-constexpr const char* PlayerPrefix = "P";
-constexpr int PlayersPerRound = 3;
-// Cold lookups made, after the shuffled rounds, each after the same idle as the
-// first lookup: what the first one costs beyond them is what it does first.
-constexpr int IdleRepeats = 9;
-constexpr int LongCellRepeats = 3;
-constexpr std::size_t LongCellBytes = std::size_t{5} * 1000 * 1000;
-// About as many rows as fit in a reply at the size cap.
-constexpr int ManyRows = 67'000;
-constexpr int ManyRowsRepeats = 5;
-constexpr double BytesPerMiB = 1024.0 * 1024.0;
+// Rows of a player's page: every craft of the sample player once.
+constexpr std::size_t PlayerRowCount = 24;
+// Players "G0", "G1", ... have grouped figures, "D0", "D1", ... bare digits.
+constexpr char GroupedPrefix = 'G';
+constexpr char DigitsPrefix = 'D';
+constexpr double CommandGoal = 0.7;
 // Rows of a costly page: more than the grid shows, so that a wheel step scrolls.
-constexpr int CostlyRowCount = 30;
-constexpr int CostlyRepeats = 3;
+constexpr std::size_t CostlyRowCount = 30;
+constexpr std::size_t LongCellBytes = std::size_t{5} * 1000 * 1000;
+constexpr double CostlyGoal = 10.0;
+constexpr int DistinctLookups = 1000;
+// About as many rows as fit in a reply at the size cap.
+constexpr std::size_t ManyRows = 67'000;
+constexpr const char* ManyPlayer = "many";
+constexpr double MemoryGoalMiB = 5.0;
+constexpr double BytesPerMiB = 1024.0 * 1024.0;
+constexpr unsigned ShuffleSeed = 20270104;
 
 double MillisSince(TClock::time_point Start) {
     return std::chrono::duration<double, std::milli>(TClock::now() - Start).count();
@@ -88,29 +91,86 @@ double Median(std::vector<double> Values) {
 }
 
 // Per-round figures of one variant, in milliseconds.
-using TFigures = std::vector<double>;
+using TTimes = std::vector<double>;
 
-// Medians of the per-round ratios of A to B.
-double RatioMedian(const TFigures& A, const TFigures& B) {
+// The median of the per-round ratios of A to B.
+double RatioMedian(const TTimes& A, const TTimes& B) {
     std::vector<double> Ratios;
     for (std::size_t Round = 0; Round < std::min(A.size(), B.size()); ++Round)
         Ratios.push_back(A[Round] / B[Round]);
     return Median(Ratios);
 }
 
-void Fail(const char* What) {
-    std::fprintf(stderr, "%s\n", What);
+const char* Verdict(double Ratio, double Goal) {
+    return Ratio <= Goal ? "within" : "OVER";
+}
+
+[[noreturn]] void Fail(const std::string& What) {
+    std::fprintf(stderr, "%s\n", What.c_str());
     std::exit(1);
 }
 
-// Counts the paints of one widget.
+// Runs every variant once a round, in an order shuffled anew each round.
+void RunShuffled(const std::vector<std::function<void()>>& Variants, int Rounds) {
+    std::vector<std::size_t> Order(Variants.size());
+    for (std::size_t Index = 0; Index < Order.size(); ++Index)
+        Order[Index] = Index;
+    std::mt19937 Shuffle(ShuffleSeed);
+    for (int Round = 0; Round < Rounds; ++Round) {
+        std::ranges::shuffle(Order, Shuffle);
+        for (std::size_t Variant : Order)
+            Variants[Variant]();
+    }
+}
+
+std::string PlayerName(TFormat Format, int Index) {
+    std::string Name(1, Format == TFormat::Grouped ? GroupedPrefix : DigitsPrefix);
+    Name += std::to_string(Index);
+    return Name;
+}
+
+// Serves the page of every player that PlayerName names, made when it is
+// asked for, and the fixed replies given by name.
+class TPlayerService {
+public:
+    explicit TPlayerService(std::map<std::string, std::string, std::less<>> Fixed = {})
+        : FFixed(std::move(Fixed)),
+          FServer([this](std::string_view Head) -> const std::string& { return ReplyFor(Head); }) {}
+
+    unsigned short Port() const { return FServer.Port(); }
+
+private:
+    const std::string& ReplyFor(std::string_view Head) {
+        const std::size_t At = Head.find(NameQuery);
+        if (At == std::string_view::npos)
+            Fail("a request without a player");
+        const std::string_view Rest = Head.substr(At + NameQuery.size());
+        const std::string_view Name = Rest.substr(0, Rest.find(' '));
+        if (const auto Found = FFixed.find(Name); Found != FFixed.end())
+            return Found->second;
+        if (Name.size() < 2 || (Name[0] != GroupedPrefix && Name[0] != DigitsPrefix))
+            Fail("a request for a player without a page");
+        const TFormat Format = Name[0] == GroupedPrefix ? TFormat::Grouped : TFormat::Digits;
+        const int Index = std::atoi(std::string(Name.substr(1)).c_str());
+        FLast = TBenchPages::Reply(
+            TBenchPages::PageOf(Name, TBenchPages::PlayerRows(Index, Format, PlayerRowCount)));
+        return FLast;
+    }
+
+    const std::map<std::string, std::string, std::less<>> FFixed;
+    std::string FLast;
+    TBlobServer FServer; // last: it serves ReplyFor from its own thread
+};
+
+// Counts the paints of one widget, those made while Counts holds.
 class TPaintCounter : public QObject {
 public:
     explicit TPaintCounter(QWidget& Widget) { Widget.installEventFilter(this); }
     int Paints = 0;
+    std::function<bool()> Counts = [] { return true; };
 
     bool eventFilter(QObject* Watched, QEvent* Event) override {
-        Paints += Event->type() == QEvent::Paint;
+        Paints += Event->type() == QEvent::Paint && Counts();
         return QObject::eventFilter(Watched, Event);
     }
 };
@@ -121,18 +181,27 @@ double UntilPainted(TPaintCounter& Counter, const std::function<void()>& Action)
     const int Before = Counter.Paints;
     const auto Start = TClock::now();
     Action();
-    while (Counter.Paints == Before)
+    while (Counter.Paints == Before) {
         QApplication::processEvents();
+        if (TClock::now() - Start > PaintDeadline)
+            Fail("no paint that shows the result came within the deadline");
+    }
     return MillisSince(Start);
 }
 
-// Enter in Box as a person presses it: the name typed has been painted before
-// the key goes down, and the key comes up only after the frame that shows the
-// result, so neither repaint of the box counts. Returns milliseconds from the
-// press to the repaint of Counter's widget.
-double EnterUntilPainted(TPaintCounter& Counter, QWidget& Box) {
+// Player typed into Box, then Enter as a person presses it: the name typed
+// has been painted before the key goes down, and the key comes up only after
+// the frame that shows the result, so neither repaint of the box counts.
+// Returns milliseconds from the press to the first paint of Counter's widget
+// that shows Rows result rows (RowCount tells how many it shows): a window
+// that paints while the lookup waits has not shown the result yet.
+double LookUpUntilShown(QLineEdit& Box, const std::string& Player, TPaintCounter& Counter,
+                        std::size_t Rows, const std::function<int()>& RowCount) {
+    Box.setText(QString::fromStdString(Player));
     QApplication::processEvents();
+    Counter.Counts = [&] { return RowCount() == static_cast<int>(Rows) + 1; };
     const double Millis = UntilPainted(Counter, [&] { QTest::keyPress(&Box, Qt::Key_Return); });
+    Counter.Counts = [] { return true; };
     QTest::keyRelease(&Box, Qt::Key_Return);
     return Millis;
 }
@@ -150,284 +219,214 @@ TNetLimits BenchLimits() {
     return Limits;
 }
 
-// A shown main window whose lookups go to Port of the shipped host.
-std::unique_ptr<TForm1> ShowWindowFor(unsigned short Port) {
-    auto Form = std::make_unique<TForm1>(
-        THiscoresEndpoint{ShippedHost, std::to_string(Port), BenchLimits()});
-    Form->hsLookup->SetHiscoresURL(std::string(THiscoreSite::PersonalPath) + "?user1=");
-    WaitExposed(*Form);
-    Form->strUsername->setFocus();
-    QTest::qWait(IdleAfterShowMs);
-    return Form;
+std::string LookupPath() {
+    return std::string(THiscoreSite::PersonalPath) + std::string(NameQuery);
 }
 
-std::unique_ptr<THiscores> NewLookup(const char* Host, unsigned short Port) {
-    auto Lookup =
-        std::make_unique<THiscores>(THiscoresEndpoint{Host, std::to_string(Port), BenchLimits()});
-    Lookup->SetHiscoresURL(std::string(THiscoreSite::PersonalPath) + "?user1=");
-    return Lookup;
-}
-
-void CheckRows(TForm1& Form, int Expected) {
-    if (Form.gridHiscores->RowCount() != Expected + 1) {
-        std::fprintf(stderr, "the grid shows %d rows, expected %d\n",
-                     Form.gridHiscores->RowCount() - 1, Expected);
-        std::exit(1);
-    }
-}
-
-// The rows of the realistic page.
-const std::vector<RawHSDat>& RealisticRows() {
-    static const std::vector<RawHSDat> Rows = [] {
-        TRegExpr Regex;
-        TRowExtractor::Prepare(Regex);
-        return TBenchPages::ExtractRows(Regex, TBenchPages::Realistic());
-    }();
-    return Rows;
-}
-
-// The sample player's crafts with figures of player Index.
-std::vector<RawHSDat> PlayerRows(int Index) {
-    std::vector<RawHSDat> Rows;
-    for (const RawHSDat& Row : RealisticRows()) {
-        const int Salt = Index * 7919 + static_cast<int>(Rows.size()) * 31;
-        Rows.push_back({Row.Skill, Row.Rank, std::to_string(Salt % 60 + 1),
-                        std::to_string(100'000 + Salt * 13 % 9'000'000)});
-    }
-    return Rows;
-}
-
-// The pages of players "P0" to "P<Count - 1>", made before any is asked for.
-class TPlayerPages {
+// The shipped main window, shown and idle, its lookups going to Port of the
+// shipped host, with Enter in its name box timed to the grid's repaint.
+class TShownForm {
 public:
-    explicit TPlayerPages(int Count) {
-        for (int Index = 0; Index < Count; ++Index)
-            FPages.push_back(HiscorePages::Page(PlayerRows(Index)));
+    explicit TShownForm(unsigned short Port)
+        : FForm(THiscoresEndpoint{ShippedHost, std::to_string(Port), BenchLimits()}),
+          FGridPaints(*FForm.gridHiscores) {
+        FForm.hsLookup->SetHiscoresURL(LookupPath());
+        WaitExposed(FForm);
+        FForm.strUsername->setFocus();
+        QTest::qWait(IdleAfterShowMs);
     }
 
-    const std::string& PageFor(std::string_view RequestHead) const {
-        const std::string Marker = std::string("?user1=") + PlayerPrefix;
-        const std::size_t At = RequestHead.find(Marker);
-        const std::size_t Index =
-            At == std::string_view::npos
-                ? FPages.size()
-                : std::strtoul(std::string(RequestHead.substr(At + Marker.size())).c_str(), nullptr,
-                               10);
-        if (Index >= FPages.size())
-            Fail("a request for a player without a page");
-        return FPages[Index];
+    TRzStringGrid& Grid() { return *FForm.gridHiscores; }
+    TPaintCounter& GridPaints() { return FGridPaints; }
+
+    // Looks Player up until the grid shows its Rows result rows.
+    double Lookup(const std::string& Player, std::size_t Rows) {
+        return LookUpUntilShown(*FForm.strUsername, Player, FGridPaints, Rows,
+                                [this] { return FForm.gridHiscores->RowCount(); });
     }
 
 private:
-    std::vector<std::string> FPages;
+    TForm1 FForm;
+    TPaintCounter FGridPaints;
 };
 
-std::string PlayerName(int Index) {
-    // Appended, not PlayerPrefix + ...: GCC 12's -Wrestrict misreads that insert at -O3.
-    std::string Name = PlayerPrefix;
-    Name += std::to_string(Index);
-    return Name;
-}
-
-// The texts the grid shows for Rows, row after row: the header, then Skill,
-// Level and Exp of each row.
-QList<QString> GridTexts(const std::vector<RawHSDat>& Rows) {
-    QList<QString> Texts{QStringLiteral("Skill"), QStringLiteral("Level"), QStringLiteral("Exp")};
-    for (const RawHSDat& Row : Rows)
-        Texts << QString::fromStdString(Row.Skill) << QString::fromStdString(Row.Level)
-              << QString::fromStdString(Row.Exp);
-    return Texts;
-}
-
-struct TCommandFigures {
-    TFigures Cold, Warm, ReferenceCold, ReferenceWarm, FloorClient, FloorPattern, FloorPaint,
-        FetchShipped, FetchAddress;
-
-    TFigures Floor() const {
-        TFigures Sum;
-        for (std::size_t Round = 0; Round < FloorClient.size(); ++Round)
-            Sum.push_back(FloorClient[Round] + FloorPattern[Round] + FloorPaint[Round]);
-        return Sum;
+// The same Enter in the plain QTableWidget program.
+class TShownReference {
+public:
+    explicit TShownReference(unsigned short Port)
+        : FReference(QString::fromLatin1(ShippedHost), Port),
+          FCellPaints(*FReference.Table->viewport()) {
+        WaitExposed(FReference);
     }
+
+    double Lookup(const std::string& Player, std::size_t Rows) {
+        return LookUpUntilShown(*FReference.Name, Player, FCellPaints, Rows,
+                                [this] { return FReference.Table->rowCount(); });
+    }
+
+private:
+    TTableReference FReference;
+    TPaintCounter FCellPaints;
 };
 
-void PrintCommandFigures(const TCommandFigures& F, double First, const TFigures& AfterIdle,
-                         const TFigures& FloorAfterIdle, int Rounds) {
-    std::printf("realistic page (%zu rows), %d shuffled rounds, platform %s, host %s\n",
-                PlayerRows(0).size(), Rounds, qPrintable(QApplication::platformName()),
-                ShippedHost);
-    std::printf("  %-46s %10s\n", "", "median ms");
-    const auto Line = [](const char* Name, const TFigures& Figures) {
-        std::printf("  %-46s %10.4f\n", Name, Median(Figures));
-    };
-    Line("command, new player (cold)", F.Cold);
-    Line("command, same player again (warm)", F.Warm);
-    std::printf("  %-46s %10.4f\n", "first lookup of the process (cold)", First);
-    Line("cold, after the idle the first one had", AfterIdle);
-    Line("floor, after as long an idle", FloorAfterIdle);
-    Line("QTableWidget reference, cold", F.ReferenceCold);
-    Line("QTableWidget reference, warm", F.ReferenceWarm);
-    Line("floor: bare socket client", F.FloorClient);
-    Line("floor: plain PCRE2 loop", F.FloorPattern);
-    Line("floor: bare widget, glyph runs, flush", F.FloorPaint);
-    Line("floor: the three together", F.Floor());
-    Line((std::string("FetchHiscores alone, ") + ShippedHost).c_str(), F.FetchShipped);
-    Line("FetchHiscores alone, 127.0.0.1", F.FetchAddress);
-    std::printf("  ratios (medians of per-round ratios):\n");
-    std::printf("    command / floor            cold %.2f  warm %.2f  (goal <= 1.2)\n",
-                RatioMedian(F.Cold, F.Floor()), RatioMedian(F.Warm, F.Floor()));
-    std::printf("    command / reference        cold %.2f  warm %.2f  (goal <= 0.3)\n",
-                RatioMedian(F.Cold, F.ReferenceCold), RatioMedian(F.Warm, F.ReferenceWarm));
-    std::printf("    first / later cold lookup  %.2f  (goal <= 1.3)\n", First / Median(F.Cold));
-    std::printf("    first / cold after as long an idle  %.2f\n", First / Median(AfterIdle));
-    std::printf("    cold after an idle / floor after as long an idle  %.2f\n",
-                Median(AfterIdle) / Median(FloorAfterIdle));
-    std::printf("    floor after an idle / floor in the rounds  %.2f\n",
-                Median(FloorAfterIdle) / Median(F.Floor()));
-    std::printf("    cold / warm command        %.2f\n", RatioMedian(F.Cold, F.Warm));
-    std::printf("    fetch %s / 127.0.0.1  %.2f  (goal <= 1.2)\n", ShippedHost,
-                RatioMedian(F.FetchShipped, F.FetchAddress));
-}
+// Figures of one figure format.
+struct TFormatTimes {
+    TTimes Cold, Warm, ReferenceCold, ReferenceWarm;
+    std::string LastCommand, LastReference;
+};
 
-void BenchRealisticCommand(int Rounds) {
-    // The window's cold lookups and both FetchHiscores take a new player each
-    // round; the reference and the floor count players of their own.
-    const TPlayerPages Pages(PlayersPerRound * Rounds + 1 + IdleRepeats);
-    TBlobServer Server(
-        [&Pages](std::string_view Head) -> const std::string& { return Pages.PageFor(Head); });
-    const unsigned short Port = Server.Port();
-    auto Form = ShowWindowFor(Port);
-    TPaintCounter Counter(*Form->gridHiscores);
-    const int Rows = static_cast<int>(PlayerRows(0).size());
+void BenchCommand(int Rounds) {
+    TPlayerService Service;
+    TShownForm Form(Service.Port());
+    TShownReference Reference(Service.Port());
+    THiscores Shipped(
+        THiscoresEndpoint{ShippedHost, std::to_string(Service.Port()), BenchLimits()});
+    THiscores Address(
+        THiscoresEndpoint{LoopbackAddress, std::to_string(Service.Port()), BenchLimits()});
+    Shipped.SetHiscoresURL(LookupPath());
+    Address.SetHiscoresURL(LookupPath());
+
     int Player = 0;
-    const auto Command = [&](int Index) {
-        Form->strUsername->setText(QString::fromStdString(PlayerName(Index)));
-        const double Millis = EnterUntilPainted(Counter, *Form->strUsername);
-        CheckRows(*Form, Rows);
-        return Millis;
-    };
-    const double First = Command(Player);
-
-    TTableReference Reference(QString::fromLatin1(ShippedHost), Port);
-    WaitExposed(Reference);
-    TPaintCounter ReferencePaints(*Reference.Table->viewport());
-    int ReferencePlayer = 0;
-    const auto ReferenceLookup = [&](int Index) {
-        Reference.Name->setText(QString::fromStdString(PlayerName(Index)));
-        const double Millis = EnterUntilPainted(ReferencePaints, *Reference.Name);
-        if (Reference.Table->rowCount() != Rows + 1)
-            Fail("the reference table shows the wrong rows");
-        return Millis;
-    };
-
-    TFloorGrid Floor(nullptr, Form->gridHiscores->font(), Form->gridHiscores->size(),
-                     Form->gridHiscores->RowHeights(0));
-    WaitExposed(Floor);
-    TPaintCounter FloorPaints(Floor);
-    TPlainPcre2Rows Plain;
-    auto Shipped = NewLookup(ShippedHost, Port);
-    auto Address = NewLookup(LoopbackAddress, Port);
-    const auto Fetch = [&](THiscores& Lookup, int Index) {
+    std::array<TFormatTimes, 2> Times;
+    std::vector<std::function<void()>> Variants;
+    for (const TFormat Format : {TFormat::Grouped, TFormat::Digits}) {
+        TFormatTimes* F = &Times[static_cast<std::size_t>(Format)];
+        // A lookup of each beforehand, so that a warm round has a player to repeat.
+        F->LastCommand = PlayerName(Format, ++Player);
+        F->LastReference = PlayerName(Format, ++Player);
+        Form.Lookup(F->LastCommand, PlayerRowCount);
+        Reference.Lookup(F->LastReference, PlayerRowCount);
+        Variants.push_back([&Form, &Player, F, Format] {
+            F->LastCommand = PlayerName(Format, ++Player);
+            F->Cold.push_back(Form.Lookup(F->LastCommand, PlayerRowCount));
+        });
+        Variants.push_back(
+            [&Form, F] { F->Warm.push_back(Form.Lookup(F->LastCommand, PlayerRowCount)); });
+        Variants.push_back([&Reference, &Player, F, Format] {
+            F->LastReference = PlayerName(Format, ++Player);
+            F->ReferenceCold.push_back(Reference.Lookup(F->LastReference, PlayerRowCount));
+        });
+        Variants.push_back([&Reference, F] {
+            F->ReferenceWarm.push_back(Reference.Lookup(F->LastReference, PlayerRowCount));
+        });
+    }
+    TTimes FetchShipped, FetchAddress;
+    const auto Fetch = [&](THiscores& Lookup, TTimes& Into) {
         const auto Start = TClock::now();
-        if (!Lookup.FetchHiscores(PlayerName(Index)) || Lookup.Data.Count != Rows)
+        if (!Lookup.FetchHiscores(PlayerName(TFormat::Grouped, ++Player)) ||
+            Lookup.Data.Count != static_cast<int>(PlayerRowCount))
             Fail("FetchHiscores failed or found the wrong rows");
-        return MillisSince(Start);
+        Into.push_back(MillisSince(Start));
     };
+    Variants.push_back([&] { Fetch(Shipped, FetchShipped); });
+    Variants.push_back([&] { Fetch(Address, FetchAddress); });
+    RunShuffled(Variants, Rounds);
 
-    TCommandFigures F;
-    int FloorPlayer = 0;
-    // The floor's parts on one new player's page, each timed alone.
-    const auto FloorRound = [&] {
-        const std::string Request = TReferenceClient::LookupRequest(PlayerName(++FloorPlayer));
-        auto Start = TClock::now();
-        const std::string Reply = TReferenceClient::Fetch(Port, Request, THiscores::ReplyDelimiter,
-                                                          TNetLimits::DefaultMaxReplyBytes);
-        F.FloorClient.push_back(MillisSince(Start));
-        Start = TClock::now();
-        const std::vector<RawHSDat> Found = Plain.Rows(Reply);
-        F.FloorPattern.push_back(MillisSince(Start));
-        if (static_cast<int>(Found.size()) != Rows)
-            Fail("the plain loop found the wrong rows");
-        Floor.SetTexts(GridTexts(Found));
-        F.FloorPaint.push_back(UntilPainted(FloorPaints, [&] { Floor.update(); }));
-        return F.FloorClient.back() + F.FloorPattern.back() + F.FloorPaint.back();
+    const TFormatTimes& G = Times[static_cast<std::size_t>(TFormat::Grouped)];
+    const TFormatTimes& D = Times[static_cast<std::size_t>(TFormat::Digits)];
+    std::printf("command: a player's page (%zu rows), %d shuffled rounds, platform %s, host %s\n",
+                PlayerRowCount, Rounds, qPrintable(QApplication::platformName()), ShippedHost);
+    std::printf("  %-44s %14s %14s\n", "median ms", "\"1,539,071\"", "\"1539071\"");
+    const auto Line = [](const char* Name, const TTimes& Grouped, const TTimes& Digits) {
+        std::printf("  %-44s %14.4f %14.4f\n", Name, Median(Grouped), Median(Digits));
     };
-    const std::vector<std::function<void()>> Variants{
-        [&] { F.Cold.push_back(Command(++Player)); },
-        [&] { F.Warm.push_back(Command(Player)); },
-        [&] { F.ReferenceCold.push_back(ReferenceLookup(++ReferencePlayer)); },
-        [&] { F.ReferenceWarm.push_back(ReferenceLookup(ReferencePlayer)); },
-        [&] { FloorRound(); },
-        [&] { F.FetchShipped.push_back(Fetch(*Shipped, ++Player)); },
-        [&] { F.FetchAddress.push_back(Fetch(*Address, ++Player)); },
+    Line("command, new player (cold)", G.Cold, D.Cold);
+    Line("command, same player again (warm)", G.Warm, D.Warm);
+    Line("QTableWidget reference, new player", G.ReferenceCold, D.ReferenceCold);
+    Line("QTableWidget reference, same player again", G.ReferenceWarm, D.ReferenceWarm);
+    std::printf("  medians of per-round ratios:\n");
+    const auto Ratio = [](const char* Name, const TFormatTimes& Grouped, const TFormatTimes& Digits,
+                          TTimes TFormatTimes::*Ours, TTimes TFormatTimes::*Theirs) {
+        const double OnGrouped = RatioMedian(Grouped.*Ours, Grouped.*Theirs);
+        std::printf("  %-44s %14.3f %14.3f   goal <= %.1f on \"1,539,071\": %s\n", Name, OnGrouped,
+                    RatioMedian(Digits.*Ours, Digits.*Theirs), CommandGoal,
+                    Verdict(OnGrouped, CommandGoal));
     };
-    std::vector<std::size_t> Order(Variants.size());
-    for (std::size_t Index = 0; Index < Order.size(); ++Index)
-        Order[Index] = Index;
-    std::mt19937 Shuffle(20261218);
-    for (int Round = 0; Round < Rounds; ++Round) {
-        std::ranges::shuffle(Order, Shuffle);
-        for (std::size_t Variant : Order)
-            Variants[Variant]();
-    }
-    // After the same idles: the command, and the floor, taken out of the
-    // rounds' figures again, since after an idle even the floor runs slower.
-    TFigures AfterIdle;
-    TFigures FloorAfterIdle;
-    for (int Repeat = 0; Repeat < IdleRepeats; ++Repeat) {
-        QTest::qWait(IdleAfterShowMs);
-        AfterIdle.push_back(Command(++Player));
-        QTest::qWait(IdleAfterShowMs);
-        FloorAfterIdle.push_back(FloorRound());
-        F.FloorClient.pop_back();
-        F.FloorPattern.pop_back();
-        F.FloorPaint.pop_back();
-    }
-    PrintCommandFigures(F, First, AfterIdle, FloorAfterIdle, Rounds);
+    Ratio("command / reference, new player", G, D, &TFormatTimes::Cold,
+          &TFormatTimes::ReferenceCold);
+    Ratio("command / reference, same player again", G, D, &TFormatTimes::Warm,
+          &TFormatTimes::ReferenceWarm);
+    std::printf("  FetchHiscores alone: %s %.4f ms, 127.0.0.1 %.4f ms, ratio %.3f\n", ShippedHost,
+                Median(FetchShipped), Median(FetchAddress),
+                RatioMedian(FetchShipped, FetchAddress));
 }
 
-std::string LongCellPage() {
+// The rows of a costly page: a player's rows, each skill replaced by Kind's text.
+std::vector<RawHSDat> CostlyRows(HiscorePages::TCostlyText Kind) {
+    std::vector<RawHSDat> Rows = TBenchPages::PlayerRows(0, TFormat::Grouped, CostlyRowCount);
+    const std::string Skill = HiscorePages::CostlySkill(Kind);
+    for (RawHSDat& Row : Rows)
+        Row.Skill = Skill;
+    return Rows;
+}
+
+// A first row of three cells of LongCellBytes (the reply cap holds three), then
+// a player's rows.
+std::vector<RawHSDat> LongCellRows() {
+    std::vector<RawHSDat> Rows = TBenchPages::PlayerRows(0, TFormat::Grouped, CostlyRowCount);
     const std::string Cell(LongCellBytes, 'W');
-    return HiscorePages::Page(std::vector<RawHSDat>{{Cell, "1", Cell, Cell}});
+    Rows.front() = {Cell, "1", Cell, Cell};
+    return Rows;
 }
 
-void BenchLongCells() {
-    TBlobServer Server(LongCellPage());
-    auto Form = ShowWindowFor(Server.Port());
-    TRzStringGrid& Grid = *Form->gridHiscores;
-    TPaintCounter Counter(Grid);
-    std::printf("one row of three cells of %.1f MB each\n", LongCellBytes / 1e6);
+// One page in a window of its own, looked up again each round.
+struct TCostlyPage {
+    TCostlyPage(const char* Name, std::vector<RawHSDat> Rows) : Name(Name), Rows(std::move(Rows)) {}
 
-    const double Lookup = EnterUntilPainted(Counter, *Form->strUsername);
-    CheckRows(*Form, 1);
-    TFigures Repaint, Sizing, Click, Typing, Again;
-    for (int Repeat = 0; Repeat < LongCellRepeats; ++Repeat) {
-        auto Start = TClock::now();
+    const char* Name;
+    std::vector<RawHSDat> Rows;
+    std::unique_ptr<TBlobServer> Server;
+    std::unique_ptr<TShownForm> Form;
+    TTimes Lookup, Repaint, Wheel;
+
+    void Round() {
+        Lookup.push_back(Form->Lookup(Name, Rows.size()));
+        TRzStringGrid& Grid = Form->Grid();
+        const auto Start = TClock::now();
         Grid.repaint();
         Repaint.push_back(MillisSince(Start));
-        Start = TClock::now();
-        for (int Col = 0; Col < Grid.ColCount(); ++Col)
-            Form->getWidestText(Grid, Col);
-        Sizing.push_back(MillisSince(Start));
-        Click.push_back(UntilPainted(Counter, [&] {
-            QTest::mouseClick(&Grid, Qt::LeftButton, {}, Grid.CellRect(1, 1).topLeft());
-        }));
-        const auto TypeStart = TClock::now();
-        QTest::keyClick(Form->strUsername, Qt::Key_A);
-        QApplication::processEvents();
-        Typing.push_back(MillisSince(TypeStart));
-        // The same page again: the previous one is freed inside the timing.
-        Again.push_back(EnterUntilPainted(Counter, *Form->strUsername));
-        CheckRows(*Form, 1);
+        // A step down and back up, so that every round starts from the top.
+        const double Down = UntilPainted(Form->GridPaints(), [&] { TurnWheel(Grid, -WheelNotch); });
+        const double Up = UntilPainted(Form->GridPaints(), [&] { TurnWheel(Grid, WheelNotch); });
+        Wheel.push_back((Down + Up) / 2);
     }
-    std::printf("  %-40s %10.1f\n", "first lookup, Enter to repaint, ms", Lookup);
-    std::printf("  %-40s %10.1f\n", "next lookup, freeing the last, median ms", Median(Again));
-    std::printf("  %-40s %10.3f\n", "grid repaint, median ms", Median(Repaint));
-    std::printf("  %-40s %10.3f\n", "sizing three columns, median ms", Median(Sizing));
-    std::printf("  %-40s %10.3f\n", "click on the grid, median ms", Median(Click));
-    std::printf("  %-40s %10.3f\n", "typed key, median ms", Median(Typing));
-    std::printf("  %-40s %10d %d %d\n", "column widths", Grid.ColWidths(0), Grid.ColWidths(1),
-                Grid.ColWidths(2));
+};
+
+void BenchCostlyPages(int Rounds) {
+    using HiscorePages::TCostlyText;
+    std::vector<TCostlyPage> Pages;
+    Pages.push_back({"ordinary", TBenchPages::PlayerRows(0, TFormat::Grouped, CostlyRowCount)});
+    Pages.push_back({"combining marks", CostlyRows(TCostlyText::CombiningMarks)});
+    Pages.push_back({"Thai", CostlyRows(TCostlyText::Thai)});
+    Pages.push_back({"Devanagari", CostlyRows(TCostlyText::Devanagari)});
+    Pages.push_back({"5 MB cells", LongCellRows()});
+    std::vector<std::function<void()>> Variants;
+    for (TCostlyPage& Page : Pages) {
+        Page.Server = std::make_unique<TBlobServer>(
+            TBenchPages::Reply(TBenchPages::PageOf(Page.Name, Page.Rows)));
+        Page.Form = std::make_unique<TShownForm>(Page.Server->Port());
+        Variants.push_back([&Page] { Page.Round(); });
+    }
+    RunShuffled(Variants, Rounds);
+
+    std::printf("costly pages of %zu rows, %d shuffled rounds, platform %s\n", CostlyRowCount,
+                Rounds, qPrintable(QApplication::platformName()));
+    std::printf("  %-16s %11s %11s %11s   %s\n", "median ms", "lookup", "repaint", "wheel step",
+                "per-round ratios to the ordinary page");
+    const TCostlyPage& Ordinary = Pages.front();
+    for (const TCostlyPage& Page : Pages) {
+        std::printf("  %-16s %11.3f %11.3f %11.3f", Page.Name, Median(Page.Lookup),
+                    Median(Page.Repaint), Median(Page.Wheel));
+        if (&Page == &Ordinary) {
+            std::printf("\n");
+            continue;
+        }
+        const double Repaint = RatioMedian(Page.Repaint, Ordinary.Repaint);
+        const double Wheel = RatioMedian(Page.Wheel, Ordinary.Wheel);
+        std::printf("   lookup %.2f, repaint %.2f, wheel %.2f (goal <= %.0f: %s)\n",
+                    RatioMedian(Page.Lookup, Ordinary.Lookup), Repaint, Wheel, CostlyGoal,
+                    Verdict(std::max(Repaint, Wheel), CostlyGoal));
+    }
 }
 
 double ResidentMiB() {
@@ -436,108 +435,54 @@ double ResidentMiB() {
 
 // ManyRows rows whose skill names are padded so that the reply comes close to
 // the reply cap, as a whole table of long rows would.
-std::string ManyRowsPage() {
-    std::vector<RawHSDat> Rows = HiscorePages::NumberedRows(ManyRows);
-    const std::size_t Plain = HiscorePages::Page(Rows).size();
+std::string ManyRowsReply() {
+    std::vector<RawHSDat> Rows = TBenchPages::PlayerRows(0, TFormat::Grouped, ManyRows);
+    const std::size_t Plain = TBenchPages::Reply(TBenchPages::PageOf(ManyPlayer, Rows)).size();
     const std::size_t Room =
         TNetLimits::DefaultMaxReplyBytes - TNetLimits::DefaultMaxReplyBytes / 50;
     const std::string Padding((Room - Plain) / ManyRows, '.');
     for (RawHSDat& Row : Rows)
         Row.Skill += Padding;
-    return HiscorePages::Page(Rows);
+    return TBenchPages::Reply(TBenchPages::PageOf(ManyPlayer, Rows));
 }
 
-// The many-row page for player "many", a realistic page for anyone else.
-class TManyOrRealistic {
-public:
-    const std::string& PageFor(std::string_view RequestHead) const {
-        return RequestHead.find("?user1=many ") != std::string_view::npos ? FMany : FRealistic;
-    }
-    std::size_t ManyBytes() const { return FMany.size(); }
-
-private:
-    const std::string FMany = ManyRowsPage();
-    const std::string FRealistic = HiscorePages::Page(HiscorePages::NumberedRows(24));
-};
-
-void BenchManyRows() {
-    const TManyOrRealistic Pages;
-    // Making the pages leaves freed blocks behind: handed back, the resident
+void BenchMemory() {
+    std::string Many = ManyRowsReply();
+    const double ManyMiB = static_cast<double>(Many.size()) / BytesPerMiB;
+    TPlayerService Service({{ManyPlayer, std::move(Many)}});
+    // Making the page leaves freed blocks behind: handed back, the resident
     // figures below are the window's and the pages' alone.
     malloc_trim(0);
-    TBlobServer Server(
-        [&Pages](std::string_view Head) -> const std::string& { return Pages.PageFor(Head); });
-    std::printf("%d rows in a reply of %.1f MiB, each lookup freeing the previous result\n",
-                ManyRows, static_cast<double>(Pages.ManyBytes()) / BytesPerMiB);
-    auto Form = ShowWindowFor(Server.Port());
-    TPaintCounter Counter(*Form->gridHiscores);
-    const auto Command = [&](const char* Player, int Rows) {
-        Form->strUsername->setText(QString::fromLatin1(Player));
-        const double Millis = EnterUntilPainted(Counter, *Form->strUsername);
-        CheckRows(*Form, Rows);
-        return Millis;
-    };
-    // Resident memory: at rest after a realistic lookup, after the many-row
-    // lookup, after the next realistic lookup.
-    Command("Realistic", 24);
+    TShownForm Form(Service.Port());
+    int Player = 0;
+    Form.Lookup(PlayerName(TFormat::Grouped, Player), PlayerRowCount);
     const double AtRest = ResidentMiB();
-    const double ManyMillis = Command("many", ManyRows);
+    for (int Lookup = 0; Lookup < DistinctLookups; ++Lookup)
+        Form.Lookup(PlayerName(TFormat::Grouped, ++Player), PlayerRowCount);
+    const double AfterDistinct = ResidentMiB();
+    const double ManyMillis = Form.Lookup(ManyPlayer, ManyRows);
     const double AfterMany = ResidentMiB();
-    const double NextMillis = Command("Realistic", 24);
+    Form.Lookup(PlayerName(TFormat::Grouped, ++Player), PlayerRowCount);
     const double AfterNext = ResidentMiB();
-    std::printf("  resident MiB: at rest %.1f, after the many-row lookup %.1f (%.1f ms), after "
-                "the next lookup %.1f (%.1f ms): %+.1f MiB of rest\n",
-                AtRest, AfterMany, ManyMillis, AfterNext, NextMillis, AfterNext - AtRest);
 
-    TFigures Many, Realistic, FetchMany;
-    auto Alone = NewLookup(ShippedHost, Server.Port());
-    for (int Repeat = 0; Repeat < ManyRowsRepeats; ++Repeat) {
-        Many.push_back(Command("many", ManyRows));
-        Realistic.push_back(Command("Realistic", 24));
-        const auto Start = TClock::now();
-        Alone->FetchHiscores("many");
-        FetchMany.push_back(MillisSince(Start));
-    }
-    std::printf("  many rows: command %.2f ms (the realistic one before freed inside), fetch "
-                "alone %.2f ms, window's share %.2f ms; the realistic command after it %.2f ms "
-                "(medians)\n",
-                Median(Many), Median(FetchMany), Median(Many) - Median(FetchMany),
-                Median(Realistic));
-}
-
-// Lookup, repaint and a wheel step down and back up on a page of Rows, each
-// repeat in a new window, so that every text is new to it.
-void BenchCostlyPage(const char* Name, const std::vector<RawHSDat>& Rows) {
-    TFigures Lookup;
-    TFigures Repaint;
-    TFigures Wheel;
-    for (int Repeat = 0; Repeat < CostlyRepeats; ++Repeat) {
-        TBlobServer Server(HiscorePages::Page(Rows));
-        auto Form = ShowWindowFor(Server.Port());
-        TRzStringGrid& Grid = *Form->gridHiscores;
-        TPaintCounter Counter(Grid);
-        Lookup.push_back(EnterUntilPainted(Counter, *Form->strUsername));
-        CheckRows(*Form, static_cast<int>(Rows.size()));
-        const auto Start = TClock::now();
-        Grid.repaint();
-        Repaint.push_back(MillisSince(Start));
-        Wheel.push_back(UntilPainted(Counter, [&] { TurnWheel(Grid, -WheelNotch); }));
-        Wheel.push_back(UntilPainted(Counter, [&] { TurnWheel(Grid, WheelNotch); }));
-    }
-    std::printf("  %-16s lookup %9.2f ms, repaint %9.2f ms, wheel step %9.2f ms (medians)\n", Name,
-                Median(Lookup), Median(Repaint), Median(Wheel));
-}
-
-void BenchCostlyTexts() {
-    using HiscorePages::TCostlyText;
-    std::printf("%d rows whose skill is costly to lay out, platform %s\n", CostlyRowCount,
-                qPrintable(QApplication::platformName()));
-    BenchCostlyPage("ordinary", HiscorePages::NumberedRows(CostlyRowCount));
-    BenchCostlyPage("combining marks",
-                    HiscorePages::CostlyRows(TCostlyText::CombiningMarks, CostlyRowCount));
-    BenchCostlyPage("Thai", HiscorePages::CostlyRows(TCostlyText::Thai, CostlyRowCount));
-    BenchCostlyPage("Devanagari",
-                    HiscorePages::CostlyRows(TCostlyText::Devanagari, CostlyRowCount));
+    std::printf("memory: resident MiB, platform %s\n", qPrintable(QApplication::platformName()));
+    const auto Line = [AtRest](const std::string& Name, double MiB, bool Goal) {
+        std::printf("  %-46s %8.1f", Name.c_str(), MiB);
+        if (MiB != AtRest)
+            std::printf("  %+.1f of rest", MiB - AtRest);
+        if (Goal)
+            std::printf(" (goal <= +%.0f: %s)", MemoryGoalMiB,
+                        Verdict(MiB - AtRest, MemoryGoalMiB));
+        std::printf("\n");
+    };
+    char ManyLabel[64];
+    std::snprintf(ManyLabel, sizeof ManyLabel, "after %zu rows in %.1f MiB (%.0f ms)", ManyRows,
+                  ManyMiB, ManyMillis);
+    Line("at rest after the first lookup", AtRest, false);
+    Line("after " + std::to_string(DistinctLookups) + " lookups of distinct players", AfterDistinct,
+         true);
+    Line(ManyLabel, AfterMany, false);
+    Line("after the lookup that follows it", AfterNext, true);
 }
 
 } // namespace
@@ -551,14 +496,15 @@ int main(int argc, char** argv) {
         Fail("built for another host: the benchmark's servers answer on localhost only");
     const QStringList Arguments = QApplication::arguments();
     const QString Part = Arguments.size() > 1 ? Arguments[1] : QString();
-    const int Rounds = Arguments.size() > 2 ? std::max(1, Arguments[2].toInt()) : DefaultRounds;
-    if (Part.isEmpty() || Part == QLatin1StringView("command"))
-        BenchRealisticCommand(Rounds);
-    if (Part.isEmpty() || Part == QLatin1StringView("long"))
-        BenchLongCells();
-    if (Part.isEmpty() || Part == QLatin1StringView("many"))
-        BenchManyRows();
-    if (Part.isEmpty() || Part == QLatin1StringView("costly"))
-        BenchCostlyTexts();
+    const int Rounds = Arguments.size() > 2 ? std::max(1, Arguments[2].toInt()) : 0;
+    const auto Wanted = [&Part](const char* Name) {
+        return Part.isEmpty() || Part == QLatin1StringView(Name);
+    };
+    if (Wanted("command"))
+        BenchCommand(Rounds > 0 ? Rounds : CommandRounds);
+    if (Wanted("costly"))
+        BenchCostlyPages(Rounds > 0 ? Rounds : CostlyRounds);
+    if (Wanted("memory"))
+        BenchMemory();
     return 0;
 }

@@ -1,17 +1,15 @@
 #!/usr/bin/env python3
 """compare-report.py PATTERN WORK_DIR MIN_SECONDS: the tables of bench/compare.sh.
 
-Reads hyperfine's lookup.json and Google Benchmark's ours.json from WORK_DIR and
-prints the two goals: the lookup against the bare C client, our extraction
-against a plain PCRE2 loop. Then, for reference only, curl's lookup, and
-Python's re and grep -oP timed on the page files there.
+Reads Google Benchmark's ours.json from WORK_DIR and prints the goal: our
+extraction against a plain PCRE2 loop. Then, for reference only, Python's re
+and grep -oP timed on the page files there.
 """
 import json, re, statistics, subprocess, sys, time
 
 pattern, work, min_seconds = sys.argv[1], sys.argv[2], float(sys.argv[3])
 seconds_per_unit = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
 layer_goal = 1.10
-process_goal = 1.5
 
 
 def median_seconds(action):
@@ -30,14 +28,7 @@ for run in json.load(open(f"{work}/ours.json"))["benchmarks"]:
         name = run["run_name"].removesuffix("/manual_time")
         ours[name] = (run["real_time"] * seconds_per_unit[run["time_unit"]], int(run["rows"]))
 
-lookup = {r["command"]: r for r in json.load(open(f"{work}/lookup.json"))["results"]}
-once, bare, curl = lookup["ours"], lookup["bare"], lookup["curl"]
-print(f"\nlookup as a whole process: ours {once['median'] * 1e3:.2f} ms, "
-      f"bare C client {bare['median'] * 1e3:.2f} ms (medians); ours/bare = "
-      f"{once['median'] / bare['median']:.2f} (goal <= {process_goal})")
-print(f"for reference only: curl {curl['median'] * 1e3:.2f} ms")
-
-print("\nour layers against a plain PCRE2 loop, pattern compiled once (JIT; medians of "
+print("our layers against a plain PCRE2 loop, pattern compiled once (JIT; medians of "
       "repeated runs):")
 print(f"{'page':<10} {'rows':>7} {'ours':>11} {'plain':>11} {'ours/plain':>11}")
 for label, our_name, plain_name in (

@@ -13,11 +13,8 @@ set -euo pipefail
 
 # shellcheck source-path=SCRIPTDIR source=bench-lib.sh
 source "$(dirname "$0")/bench-lib.sh"
-if [[ "${1:-}" != --inside ]]; then
-    set_build_dir "${1:-}"
-    exec "$SourceDir/tools/scripts/netns-enter.sh" bash "$0" --inside "$BuildDir"
-fi
-readonly BuildDir=$2
+enter_private_network "$@"
+readonly BuildDir
 readonly App=$BuildDir/src/window/app/tallybrook
 readonly Reference=$BuildDir/bench/bench_reference_table
 readonly Measure=$BuildDir/bench/bench_frame_latency

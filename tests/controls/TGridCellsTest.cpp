@@ -121,6 +121,62 @@ TEST_F(TGridCellsTest, HundredThousandRowsKeepTheirTexts) {
     EXPECT_EQ(Cells.Cells(2, Rows - 1), QString("W%1").arg(Rows - 1));
 }
 
+// --- The rows as tab-separated lines -------------------------------------------------
+
+TEST_F(TGridCellsTest, TabSeparatedRowsAreTheVisibleRowsOfEveryColumn) {
+    FillRows(4);
+    Cells.SetCells(1, 1, "");
+    Cells.SetRowCount(3); // row 3 stays stored, hidden
+    EXPECT_EQ(Cells.TabSeparatedRows(), "W0\tW0\tW0\nW1\t\tW1\nW2\tW2\tW2\n");
+    Cells.SetColCount(2);
+    Cells.SetRowCount(1);
+    EXPECT_EQ(Cells.TabSeparatedRows(), "W0\tW0\n");
+    // Never written, and beyond the columns written: empty fields.
+    Cells.SetColCount(4);
+    Cells.SetRowCount(2);
+    Cells.ForgetTextsFrom(2);
+    EXPECT_EQ(Cells.TabSeparatedRows(), "W0\tW0\tW0\t\nW1\t\tW1\t\n");
+}
+
+TEST_F(TGridCellsTest, TabSeparatedRowsKeepEachTextOneField) {
+    struct TCase {
+        QString Text;
+        QString Field;
+    };
+    const std::vector<TCase> Cases = {
+        {"Weaving", "Weaving"},
+        {" 12,345  ", " 12,345  "},
+        {"", ""},
+        {"it's", "it's"},
+        {"1,744,323\n", "\"1,744,323\n\""},
+        {"\r\n9", "\"\r\n9\""},
+        {"Tab\tbed", "\"Tab\tbed\""},
+        {"\"Quoted\"", "\"\"\"Quoted\"\"\""},
+        {"5\" rope", "\"5\"\" rope\""},
+    };
+    Cells.SetColCount(2);
+    Cells.SetRowCount(1);
+    Cells.SetCells(0, 0, "first");
+    for (const TCase& Case : Cases) {
+        SCOPED_TRACE(Case.Text.toStdString());
+        Cells.SetCells(1, 0, Case.Text);
+        EXPECT_EQ(Cells.TabSeparatedRows(), "first\t" + Case.Field + "\n");
+    }
+}
+
+// 8-bit texts read as Cells reads them, also the ones not read before.
+TEST_F(TGridCellsTest, TabSeparatedRowsReadEightBitTextsInTheLocalCodePage) {
+    const QString Accented = QString::fromUtf8("Pott\xc3\xa9ry");
+    Cells.SetRowCount(2);
+    Cells.SetCellsLocal8Bit(0, 0, Accented.toLocal8Bit().toStdString());
+    Cells.SetCellsLocal8Bit(2, 1, "Weaving\t\xff");
+    const QString Expected = QString::fromLocal8Bit(Accented.toLocal8Bit()) + "\t\t\n\t\t\"" +
+                             QString::fromLocal8Bit("Weaving\t\xff") + "\"\n";
+    EXPECT_EQ(Cells.TabSeparatedRows(), Expected);
+    EXPECT_EQ(Cells.Cells(2, 1), QString::fromLocal8Bit("Weaving\t\xff"));
+    EXPECT_EQ(Cells.TabSeparatedRows(), Expected);
+}
+
 TEST_F(TGridCellsTest, ForgettingDropsOnlyHiddenRowsFromTheGivenOne) {
     FillRows(40);
     Cells.SetRowCount(10);

@@ -256,12 +256,16 @@ struct TPausedReplyCase {
     TAfter After;
 };
 
+void PrintTo(const TPausedReplyCase& Case, std::ostream* Out) {
+    *Out << Case.Label;
+}
+
 class THiscoresWaitHook : public testing::TestWithParam<TPausedReplyCase> {};
 
 const std::string TwoRowPage = Page(RowHtml(Weaving) + RowHtml(Pottery));
 const std::size_t MidRow = PageStart.size() + RowHtml(Weaving).size() / 2;
-const std::string ChunkedPage =
-    HttpFraming::Chunked(TwoRowPage, {HttpFraming::BodyOf(TwoRowPage).size() / 2});
+const std::string ChunkedPage = HttpFraming::Chunked(
+    TwoRowPage, std::vector<std::size_t>{HttpFraming::BodyOf(TwoRowPage).size() / 2});
 const std::size_t Third = ChunkedPage.size() / 3;
 
 } // namespace

@@ -1,6 +1,5 @@
 #include "core/net/TTcpClient.h"
 
-#include "core/net/THostResolver.h"
 #include "support/TCaseName.h"
 #include "support/TRefusedPort.h"
 #include "support/TScriptedServer.h"
@@ -85,45 +84,6 @@ TEST(TTcpClientConnect, ClosedClientCanConnectAgain) {
     EXPECT_FALSE(Recording.Client.Connected());
     Recording.Client.Connect();
     EXPECT_TRUE(Recording.Client.Connected());
-}
-
-// ---- The address of a host name ---------------------------------------------
-
-namespace {
-
-constexpr const char* LoopbackName = "localhost";
-
-// The look-ups started while Connect ran once for each port of Ports, each
-// with a new client aimed at "localhost", after the address was forgotten.
-std::size_t LookupsOfConnects(const std::vector<std::string>& Ports, TNetLimits Limits = {}) {
-    THostResolver::Forget(LoopbackName);
-    const std::size_t Before = THostResolver::LookupsStarted();
-    for (const std::string& Port : Ports) {
-        TRecordingClient Recording(LoopbackName, Port, Limits);
-        Recording.Client.Connect();
-    }
-    return THostResolver::LookupsStarted() - Before;
-}
-
-} // namespace
-
-TEST(TTcpClientHostAddress, ConnectsWithinTheAddressLifetimeLookTheNameUpOnce) {
-    TScriptedServer Server("", TAfter::Close, TRead::Skip);
-    EXPECT_EQ(LookupsOfConnects({Server.Port(), Server.Port(), Server.Port()}), 1u);
-}
-
-TEST(TTcpClientHostAddress, ZeroLifetimeLooksTheNameUpForEveryConnect) {
-    TScriptedServer Server("", TAfter::Close, TRead::Skip);
-    TNetLimits Limits;
-    Limits.AddressLifetime = 0ms;
-    EXPECT_EQ(LookupsOfConnects({Server.Port(), Server.Port(), Server.Port()}, Limits), 3u);
-}
-
-TEST(TTcpClientHostAddress, FailedConnectForgetsTheAddress) {
-    TScriptedServer Server("", TAfter::Close, TRead::Skip);
-    TRefusedPort Refused;
-    // The refused connect uses the kept address; the one after it looks anew.
-    EXPECT_EQ(LookupsOfConnects({Server.Port(), Refused.Port(), Server.Port()}), 2u);
 }
 
 TEST(TTcpClientConnect, ServiceNameMeansTheSamePortAsItsNumber) {
@@ -450,8 +410,9 @@ private:
     std::thread FThread;
 };
 
-// Far more than the socket buffers of both ends of a loopback connection hold.
-constexpr std::size_t BufferFillingBytes = std::size_t{32} * 1024 * 1024;
+// Far more than the socket buffers of both ends of a loopback connection hold
+// while its reader has read nothing (their sizes grow as the reader reads).
+constexpr std::size_t BufferFillingBytes = std::size_t{16} * 1024 * 1024;
 constexpr std::chrono::milliseconds ReaderPause = 4 * TTestLimits::StepPause;
 
 // What a client's calls came to, for comparing runs with and without a hook.
@@ -466,45 +427,72 @@ TNetLimits ConnectLimits(std::chrono::milliseconds Timeout) {
     return Limits;
 }
 
-std::string StalledConnect(const std::function<void()>& OnWait) {
+// Runs Blocking, the call under test, with Recorder's hook handed to Client
+// and the call's span marked on Recorder; without a recorder, with no hook.
+void RunHooked(TWaitRecorder* Recorder, TTcpClient& Client, const std::function<void()>& Blocking) {
+    if (!Recorder) {
+        Blocking();
+        return;
+    }
+    Client.OnWait = Recorder->Hook();
+    Recorder->Span(Blocking);
+}
+
+std::string StalledConnect(TWaitRecorder* Recorder) {
     TStalledListener Stalled;
     TRecordingClient Recording(Loopback, Stalled.Port(),
                                ConnectLimits(2 * TTestLimits::ShortTimeout));
-    Recording.Client.OnWait = OnWait;
-    Recording.Client.Connect();
+    RunHooked(Recorder, Recording.Client, [&] { Recording.Client.Connect(); });
     return Outcome(Recording, "");
 }
 
 // Connects to a server playing Script and receives one reply.
 std::string Receive(const std::vector<TServerStep>& Script, TNetLimits Limits,
-                    const std::function<void()>& OnWait) {
+                    TWaitRecorder* Recorder) {
     TScriptedServer Server(Script, TAfter::KeepOpen, TRead::Skip);
     TRecordingClient Recording(Loopback, Server.Port(), Limits);
-    Recording.Client.OnWait = OnWait;
     Recording.Client.Connect();
-    return Outcome(Recording, Recording.Client.ReceiveLn(Delimiter));
+    std::string Reply;
+    RunHooked(Recorder, Recording.Client, [&] { Reply = Recording.Client.ReceiveLn(Delimiter); });
+    return Outcome(Recording, Reply);
 }
 
-std::string ReplyInPausedSteps(const std::function<void()>& OnWait) {
+std::string ReplyInPausedSteps(TWaitRecorder* Recorder) {
     return Receive({{"<p>one", 0ms},
                     {" two", TTestLimits::StepPause},
                     {" three</html>tail", TTestLimits::StepPause}},
-                   {}, OnWait);
+                   {}, Recorder);
 }
 
 // Each pause far shorter than the hook's interval: only a schedule kept over
 // the whole receive, not over each wait for bytes, calls the hook.
-std::string ReplyDrippingFast(const std::function<void()>& OnWait) {
-    return Receive({TServerStep::Drip("0123456789abcdefghijklmnopqrstuv</html>", 2ms)}, {}, OnWait);
+std::string ReplyDrippingFast(TWaitRecorder* Recorder) {
+    return Receive({TServerStep::Drip("0123456789abcdefghijklmnopqrstuv</html>", 2ms)}, {},
+                   Recorder);
 }
 
-std::string SendIntoFullBuffer(const std::function<void()>& OnWait) {
+std::string ReplyFallingSilent(TWaitRecorder* Recorder) {
+    return Receive({{"partial</htm", 0ms}}, TTestLimits::ShortIdle(), Recorder);
+}
+
+// A drip that never ends: how much of it arrives depends on the timing, so
+// the outcome tells only whether some did.
+std::string ReplyDrippingPastTheOverallLimit(TWaitRecorder* Recorder) {
+    TScriptedServer Server({TServerStep::Drip("x", 5ms)}, TAfter::KeepOpen, TRead::Skip);
+    TRecordingClient Recording(Loopback, Server.Port(), TTestLimits::ShortOverall());
+    Recording.Client.Connect();
+    std::string Reply;
+    RunHooked(Recorder, Recording.Client, [&] { Reply = Recording.Client.ReceiveLn(Delimiter); });
+    return Outcome(Recording, Reply.empty() ? "nothing received" : "some received");
+}
+
+std::string SendIntoFullBuffer(TWaitRecorder* Recorder) {
     TLateReader Reader(ReaderPause);
     TRecordingClient Recording(Loopback, Reader.Port());
-    Recording.Client.OnWait = OnWait;
     Recording.Client.Connect();
     const std::string Line(BufferFillingBytes, 'q');
-    const long Sent = Recording.Client.SendLn(Line);
+    long Sent = 0;
+    RunHooked(Recorder, Recording.Client, [&] { Sent = Recording.Client.SendLn(Line); });
     Recording.Client.Close();
     return Outcome(Recording, "sent " + std::to_string(Sent) + ", arrived whole " +
                                   std::to_string(Reader.Received() == Line + "\r\n"));
@@ -512,9 +500,9 @@ std::string SendIntoFullBuffer(const std::function<void()>& OnWait) {
 
 struct TWaitCase {
     const char* Label;
-    // Runs one kind of blocking call against a server of its own, handing
-    // OnWait to the client, and tells what came of it.
-    std::string (*Run)(const std::function<void()>& OnWait);
+    // Runs one kind of blocking call against a server of its own, with the
+    // recorder's hook if there is one, and tells what came of it.
+    std::string (*Run)(TWaitRecorder* Recorder);
 };
 
 class TTcpClientWaitHook : public testing::TestWithParam<TWaitCase> {};
@@ -524,10 +512,8 @@ class TTcpClientWaitHook : public testing::TestWithParam<TWaitCase> {};
 TEST_P(TTcpClientWaitHook, IsCalledThroughoutTheWaitAndChangesNoResult) {
     const std::string Unhooked = GetParam().Run(nullptr);
     TWaitRecorder Recorder;
-    const auto Start = Clock::now();
-    const std::string Hooked = GetParam().Run(Recorder.Hook());
-    const auto End = Clock::now();
-    const auto Gap = Recorder.LongestGap(Start, End);
+    const std::string Hooked = GetParam().Run(&Recorder);
+    const auto Gap = Recorder.LongestGap();
     std::cout << "[hook] " << Recorder.Calls() << " calls, longest gap " << Gap.count() << " ms"
               << std::endl;
 
@@ -551,15 +537,11 @@ namespace {
 struct TTimeoutCase {
     const char* Label;
     std::chrono::milliseconds Limit;
-    // Runs the call that the limit ends, with a client calling OnWait.
-    std::string (*Run)(const std::function<void()>& OnWait);
+    // Runs the call that the limit ends, as TWaitCase::Run does.
+    std::string (*Run)(TWaitRecorder* Recorder);
 };
 
 class TTcpClientSlowWaitHook : public testing::TestWithParam<TTimeoutCase> {};
-
-std::string ReplyFallingSilent(const std::function<void()>& OnWait) {
-    return Receive({{"partial</htm", 0ms}}, TTestLimits::ShortIdle(), OnWait);
-}
 
 } // namespace
 
@@ -568,33 +550,52 @@ TEST_P(TTcpClientSlowWaitHook, LeavesTheTimeOutWhereItWas) {
     const TTimeoutCase& Case = GetParam();
     const std::string Unhooked = Case.Run(nullptr);
     TWaitRecorder Recorder(TTestLimits::SlowHookRun);
-    const auto Start = Clock::now();
-    const std::string Hooked = Case.Run(Recorder.Hook());
-    const auto Elapsed = Clock::now() - Start;
+    const std::string Hooked = Case.Run(&Recorder);
 
     EXPECT_EQ(Hooked, Unhooked);
     EXPECT_NE(Hooked.find(std::to_string(ETIMEDOUT)), std::string::npos) << Hooked;
     EXPECT_GE(Recorder.Calls(), 2u);
-    EXPECT_GE(Elapsed, Case.Limit);
-    EXPECT_LT(Elapsed, Case.Limit + TTestLimits::TimeoutOverrun);
+    EXPECT_GE(Recorder.Spanned(), Case.Limit);
+    EXPECT_LT(Recorder.Spanned(), Case.Limit + TTestLimits::TimeoutOverrun);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, TTcpClientSlowWaitHook,
     testing::Values(TTimeoutCase{"Connect", 2 * TTestLimits::ShortTimeout, StalledConnect},
-                    TTimeoutCase{"Idle", TTestLimits::ShortTimeout, ReplyFallingSilent}),
+                    TTimeoutCase{"Idle", TTestLimits::ShortTimeout, ReplyFallingSilent},
+                    TTimeoutCase{"Overall", TTestLimits::ShortOverall().OverallTimeout,
+                                 ReplyDrippingPastTheOverallLimit}),
     TCaseName());
 
 TEST(TTcpClientWaitHookNesting, WaitBroughtAboutByTheHookCallsNoHook) {
     TWaitRecorder Recorder;
-    std::string NestedOutcome;
-    // Its idle limit is half the outer connect's limit.
-    Recorder.Nested = [&] { NestedOutcome = ReplyFallingSilent(Recorder.Hook()); };
-    const std::string Outer = StalledConnect(Recorder.Hook());
+    // A receive whose idle limit is half the outer connect's limit, on a
+    // client of its own with the same hook.
+    TScriptedServer Server("partial</htm", TAfter::KeepOpen, TRead::Skip);
+    TRecordingClient Nested(Loopback, Server.Port(), TTestLimits::ShortIdle());
+    Nested.Client.OnWait = Recorder.Hook();
+    std::string NestedReply;
+    Recorder.Nested = [&] {
+        Nested.Client.Connect();
+        NestedReply = Nested.Client.ReceiveLn(Delimiter);
+    };
+    const std::string Outer = StalledConnect(&Recorder);
 
     EXPECT_EQ(Recorder.DeepestNesting(), 1);
     // The nested receive waited out its limit, and the outer connect went on calling.
-    EXPECT_NE(NestedOutcome.find(std::to_string(ETIMEDOUT)), std::string::npos) << NestedOutcome;
+    EXPECT_EQ(NestedReply, "partial</htm");
+    EXPECT_TRUE(Nested.Reported(ETIMEDOUT));
     EXPECT_NE(Outer.find(std::to_string(ETIMEDOUT)), std::string::npos) << Outer;
     EXPECT_GE(Recorder.Calls(), 2u);
+}
+
+TEST(TTcpClientWaitHookThrows, ConnectPassesTheExceptionOnAndIsNotLeftConnected) {
+    struct THookFailure {};
+    TStalledListener Stalled;
+    TRecordingClient Recording(Loopback, Stalled.Port(),
+                               ConnectLimits(2 * TTestLimits::ShortTimeout));
+    Recording.Client.OnWait = [] { throw THookFailure{}; };
+    EXPECT_THROW(Recording.Client.Connect(), THookFailure);
+    EXPECT_FALSE(Recording.Client.Connected());
+    EXPECT_TRUE(Recording.Errors.empty()) << testing::PrintToString(Recording.Errors);
 }

@@ -24,6 +24,15 @@ skip_without_tools() {
     skip_without timeout coreutils
 }
 
+# The tools that start an X display (start_display screenshots it), drive the
+# pointer and read windows' properties.
+skip_without_x_tools() {
+    skip_without Xvfb xvfb
+    skip_without xdotool xdotool
+    skip_without import imagemagick
+    skip_without xprop x11-utils
+}
+
 skip_without_namespace() {
     local Enter=$1 Reason
     if ! Reason=$("$Enter" --probe 2>&1); then
@@ -92,6 +101,20 @@ start_private_session() {
 now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 drip_requests() { grep -c "^dripping" "$WorkDir/server.log" || true; }
 first_request_seen() { (($(drip_requests) >= 1)); }
+
+# Presses button 1 at X,Y, moves the pointer by DX,DY in Steps equal steps a
+# poll interval apart, and lets go.
+#   drag_pointer X Y DX DY STEPS
+drag_pointer() {
+    local FromX=$1 FromY=$2 ByX=$3 ByY=$4 Steps=$5 Step
+    xdotool mousemove --sync "$FromX" "$FromY" mousedown 1
+    for ((Step = 1; Step <= Steps; ++Step)); do
+        sleep "$PollInterval"
+        xdotool mousemove --sync $((FromX + ByX * Step / Steps)) $((FromY + ByY * Step / Steps))
+    done
+    sleep "$PollInterval"
+    xdotool mouseup 1
+}
 
 look_up() {
     echo "== look up '$1'"

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QTest>
 #include <QUrl>
@@ -527,6 +528,22 @@ TEST_F(TForm1WithScreenReader, KeysMoveThroughTheGridWhichKeepsTheFocusUntilTab)
     QTest::keyClick(Form->gridHiscores, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), Form->strUsername);
     EXPECT_EQ(Form->strUsername->selectedText(), QStringLiteral("Fenlow"));
+}
+
+// Where the grid keeps the focus for the screen reader, the copy key and
+// typing still work as they do once Tab reached it.
+TEST_F(TForm1WithScreenReader, KeptFocusStillCopiesTheRowsAndTypesIntoTheNameBox) {
+    TabToGrid();
+    QTest::keyClick(Form->gridHiscores, Qt::Key_Down);
+    ASSERT_EQ(QApplication::focusWidget(), Form->gridHiscores);
+    QApplication::clipboard()->clear();
+    QTest::keySequence(Form->gridHiscores, QKeySequence::Copy);
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("Skill\tLevel\tExp\nSkill 1\t1\t100\nSkill 2\t2\t200\n"
+                             "Skill 3\t3\t300\n"));
+    QTest::keyClick(Form->gridHiscores, 'x');
+    EXPECT_EQ(QApplication::focusWidget(), Form->strUsername);
+    EXPECT_EQ(Form->strUsername->text(), QStringLiteral("x"));
 }
 
 TEST_F(TForm1WithScreenReader, PressOnTheGridStillSendsTheFocusBack) {

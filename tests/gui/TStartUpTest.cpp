@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <set>
@@ -25,8 +26,9 @@ constexpr const char* Version = TALLYBROOK_VERSION;
 // proof that the window was created.
 constexpr const char* WindowCreatedNote = "This plugin does not support setting window masks\n";
 
-// The MAINICON is one 32 x 32 image.
-constexpr int MainIconSize = 32;
+// The sizes the window offers its icon at, from a title bar's to a large
+// window switcher's.
+const QList<int> IconSizes = {16, 24, 32, 48, 64, 128, 256};
 // Where Qt keeps its image-format plugins.
 constexpr const char* ImageFormatPluginDir = "/imageformats/";
 
@@ -222,17 +224,30 @@ TEST(TStartUpApplication, NamesTheDesktopEntryAndTitlesTheApplication) {
     EXPECT_TRUE(QFile::exists(QString::fromLatin1(TStartUp::IconResource)));
 }
 
-TEST(TStartUpApplication, IconIsTheMainIconReadWithoutAnyImageFormatPlugin) {
+TEST(TStartUpApplication, IconComesAtEverySizeFromTheMainIconReadWithoutAnyImageFormatPlugin) {
     const QIcon Icon = TApplication::windowIcon();
-    EXPECT_EQ(Icon.availableSizes(), QList<QSize>{QSize(MainIconSize, MainIconSize)});
-    // A platform takes the icon's pixmap, as here: that loads no plugin either.
-    const QImage Image = Icon.pixmap(MainIconSize).toImage();
+    QList<QSize> Offered = Icon.availableSizes();
+    std::sort(Offered.begin(), Offered.end(),
+              [](const QSize& A, const QSize& B) { return A.width() < B.width(); });
+    QList<QSize> Wanted;
+    for (int Size : IconSizes)
+        Wanted << QSize(Size, Size);
+    EXPECT_EQ(Offered, Wanted);
+    // A platform takes the icon's pixmaps, as here: that loads no plugin either.
+    std::vector<QImage> Images;
+    for (int Size : IconSizes)
+        Images.push_back(Icon.pixmap(Size).toImage());
     EXPECT_EQ(MappedFilesContaining(ImageFormatPluginDir), std::set<std::string>{});
-    // The picture is the MAINICON's (read here by whatever reader Qt finds).
-    const QImage MainIcon(QString::fromLatin1(TStartUp::IconResource));
-    ASSERT_FALSE(MainIcon.isNull());
-    EXPECT_EQ(Image.convertToFormat(QImage::Format_ARGB32_Premultiplied),
-              MainIcon.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    for (std::size_t Index = 0; Index < Images.size(); ++Index) {
+        const int Size = IconSizes[static_cast<qsizetype>(Index)];
+        SCOPED_TRACE(Size);
+        // Each is the MAINICON's picture of its size (read here by whatever
+        // reader Qt finds), not another size scaled.
+        const QImage MainIcon(QStringLiteral("%1/%2").arg(TStartUp::IconResource).arg(Size));
+        ASSERT_EQ(MainIcon.size(), QSize(Size, Size));
+        EXPECT_EQ(Images[Index].convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                  MainIcon.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+    }
 }
 
 } // namespace

@@ -4,10 +4,9 @@
 // of the test's own, and the name servers it lists are the silent ones below.
 //
 // A look-up the lookup gave up on goes on asking its name servers for tens of
-// seconds, so every case asks for a name and at addresses of its own: nothing
-// left over from one case reaches the next. The cases about the cap on
-// look-ups in flight run in a process of their own (silent-resolver.sh is
-// called for them alone), so that no other case's look-ups count.
+// seconds, and while it does, a look-up of another name is refused: so
+// silent-resolver.sh runs every case in a process of its own, and each case
+// asks for a name and at addresses of its own besides.
 #include "HostileLimits.h"
 #include "TSilentNameServer.h"
 #include "core/RSData/RSData.h"
@@ -15,14 +14,18 @@
 #include "core/net/THostResolver.h"
 #include "core/net/TWaitHook.h"
 #include "support/HiscorePages.h"
+#include "support/ProcessThreads.h"
 #include "support/TCaseName.h"
 #include "support/TScriptedServer.h"
 #include "support/TTestLimits.h"
 #include "support/TWaitRecorder.h"
 
+#include <algorithm>
+#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <iterator>
@@ -40,6 +43,7 @@ using namespace HiscorePages;
 namespace {
 
 constexpr const char* ResolverConfig = "/etc/resolv.conf";
+constexpr const char* HostsFile = "/etc/hosts";
 // The first line of the files silent-resolver.sh puts in place.
 constexpr const char* PreparedMark = "# silent-resolver test";
 constexpr const char* TestURL = "/hiscores/personal?player=";
@@ -50,6 +54,14 @@ constexpr milliseconds QueryPollInterval{10};
 // One query per look-up, and no resend for far longer than a case runs, so
 // that every query a silent name server counts started a look-up.
 constexpr std::string_view OneQueryPerLookup = "options timeout:30 attempts:1";
+// An outage that outlasts the lookups made during it and then ends: the one
+// query of a look-up is given up after this long.
+constexpr std::string_view OutageOfTwoSeconds = "options timeout:2 attempts:1";
+constexpr milliseconds OutageLookUp{2'000};
+constexpr int OutageLookups = 20;
+// Each lookup during the outage gives up this soon, so that all of them fall
+// within one look-up.
+constexpr milliseconds OutageConnect{50};
 
 std::string FileText(const char* Path) {
     std::ifstream File(Path);
@@ -95,10 +107,18 @@ const std::function<void()> NoHook;
 void ExpectResolveFails(const std::string& Host, Clock::time_point Deadline, int Expected) {
     int Error = 0;
     TWaitHook Hook(NoHook);
-    EXPECT_FALSE(
-        THostResolver::Resolve(Host, Deadline, TNetLimits::DefaultAddressLifetime, Hook, Error))
-        << Host;
+    EXPECT_FALSE(THostResolver::Resolve(Host, Deadline, Hook, Error)) << Host;
     EXPECT_EQ(Error, Expected) << Host;
+}
+
+// Looks players up on Host, connecting to Server's port within ConnectTimeout.
+std::unique_ptr<THiscores> LookupOf(const std::string& Host, const TScriptedServer& Server,
+                                    milliseconds ConnectTimeout) {
+    TNetLimits Limits;
+    Limits.ConnectTimeout = ConnectTimeout;
+    auto Hiscores = std::make_unique<THiscores>(THiscoresEndpoint{Host, Server.Port(), Limits});
+    Hiscores->SetHiscoresURL(TestURL);
+    return Hiscores;
 }
 
 struct TResolverCase {
@@ -124,13 +144,25 @@ protected:
     void SetUp() override { ExpectPreparedNamespace(); }
 };
 
-class TLookupCap : public testing::Test {
+class TOutage : public testing::Test {
 protected:
-    void SetUp() override {
-        ExpectPreparedNamespace();
-        ASSERT_EQ(THostResolver::LookupsInFlight(), 0u)
-            << "other look-ups are in flight: run these cases in a process of their own";
+    void SetUp() override { ExpectPreparedNamespace(); }
+};
+
+// The threads of the process once they have come down to At, or at the end of Wait.
+std::size_t ThreadsWithin(milliseconds Wait, std::size_t At) {
+    const auto Deadline = Clock::now() + Wait;
+    for (;;) {
+        const std::size_t Threads = ProcessThreadCount();
+        if (Threads <= At || Clock::now() >= Deadline)
+            return Threads;
+        std::this_thread::sleep_for(QueryPollInterval);
     }
+}
+
+class TOneLookUp : public testing::Test {
+protected:
+    void SetUp() override { ExpectPreparedNamespace(); }
 };
 
 } // namespace
@@ -142,12 +174,9 @@ TEST_P(TSilentResolver, LookupEndsWithinTheConnectLimit) {
     const auto NameServers = StartSilentServers(Case.NameServers);
     TScriptedServer Server(Page(RowHtml(Weaving)));
 
-    TNetLimits Limits;
-    Limits.ConnectTimeout = L::ShortConnect;
-    THiscores Hiscores(THiscoresEndpoint{Case.Host, Server.Port(), Limits});
-    Hiscores.SetHiscoresURL(TestURL);
+    const auto Hiscores = LookupOf(Case.Host, Server, L::ShortConnect);
     const auto Start = Clock::now();
-    const bool Connected = Hiscores.FetchHiscores(TestName);
+    const bool Connected = Hiscores->FetchHiscores(TestName);
     const auto Elapsed = Clock::now() - Start;
     const int Queries =
         QueriesWithin(NameServers, Case.Listed ? milliseconds{0} : L::ServerNoticeWait);
@@ -156,17 +185,17 @@ TEST_P(TSilentResolver, LookupEndsWithinTheConnectLimit) {
               << " queries to the silent name servers" << std::endl;
 
     EXPECT_LT(Elapsed, L::ShortConnect + L::HangMargin);
-    EXPECT_EQ(Hiscores.Data.Username, TestName);
-    EXPECT_EQ(static_cast<std::size_t>(Hiscores.Data.Count), Hiscores.Data.Rows.size());
+    EXPECT_EQ(Hiscores->Data.Username, TestName);
+    EXPECT_EQ(static_cast<std::size_t>(Hiscores->Data.Count), Hiscores->Data.Rows.size());
     if (Case.Listed) {
         // Found in the hosts file: no name server is asked, and the lookup succeeds.
         EXPECT_TRUE(Connected);
-        EXPECT_EQ(Hiscores.Data.Rows, std::vector<RawHSDat>{Weaving});
+        EXPECT_EQ(Hiscores->Data.Rows, std::vector<RawHSDat>{Weaving});
         EXPECT_EQ(Queries, 0);
     } else {
         // The name servers were asked and kept silent: the limit ended the lookup.
         EXPECT_FALSE(Connected);
-        EXPECT_TRUE(Hiscores.Data.Rows.empty());
+        EXPECT_TRUE(Hiscores->Data.Rows.empty());
         EXPECT_GT(Queries, 0);
         EXPECT_EQ(Server.Connections(), 0);
     }
@@ -192,16 +221,14 @@ TEST_F(TSharedLookup, SlowWaitHookRunsDuringTheLookUpAndKeepsTheConnectLimit) {
     WriteResolverConfig({"127.0.0.10"}, OneQueryPerLookup);
     const auto NameServers = StartSilentServers({"127.0.0.10"});
     TScriptedServer Server(Page(RowHtml(Weaving)));
-    TNetLimits Limits;
-    Limits.ConnectTimeout = L::ShortConnect;
-    THiscores Hiscores(THiscoresEndpoint{"hooked.unlisted.test", Server.Port(), Limits});
-    Hiscores.SetHiscoresURL(TestURL);
+    const auto Hiscores = LookupOf("hooked.unlisted.test", Server, L::ShortConnect);
     TWaitRecorder Recorder(TTestLimits::SlowHookRun);
-    Hiscores.OnWait = Recorder.Hook();
+    Hiscores->OnWait = Recorder.Hook();
 
-    const auto Start = Clock::now();
-    EXPECT_FALSE(Hiscores.FetchHiscores(TestName));
-    const auto Elapsed = Clock::now() - Start;
+    bool Connected = true;
+    Recorder.Span([&] { Connected = Hiscores->FetchHiscores(TestName); });
+    const auto Elapsed = Recorder.Spanned();
+    EXPECT_FALSE(Connected);
     std::cout << "[hostile] slow hook during a silent look-up: "
               << std::chrono::duration_cast<milliseconds>(Elapsed).count() << " ms, "
               << Recorder.Calls() << " hook calls" << std::endl;
@@ -219,53 +246,105 @@ TEST_F(TSharedLookup, SecondLookupOfAHostWaitsForTheOneInFlight) {
     const std::string Host = "shared.unlisted.test";
     WriteResolverConfig({"127.0.0.8"}, OneQueryPerLookup);
     const auto NameServers = StartSilentServers({"127.0.0.8"});
-    const std::size_t Before = THostResolver::LookupsInFlight();
 
     ExpectResolveFails(Host, Clock::now() + L::ShortConnect, ETIMEDOUT);
     const int QueriesOfFirst = QueriesWithin(NameServers, L::ServerNoticeWait);
-    ASSERT_GT(QueriesOfFirst, 0);
-    ASSERT_EQ(THostResolver::LookupsInFlight(), Before + 1);
+    ASSERT_EQ(QueriesOfFirst, 1);
 
     // The first look-up is still waiting for its answer: the second caller
     // waits for it, until its own deadline, and asks nothing itself.
     ExpectResolveFails(Host, Clock::now() + L::ShortConnect, ETIMEDOUT);
-    EXPECT_EQ(THostResolver::LookupsInFlight(), Before + 1);
     EXPECT_EQ(QueriesWithin(NameServers, L::ServerNoticeWait, QueriesOfFirst + 1), QueriesOfFirst);
 }
 
-TEST_F(TLookupCap, LookupOfAnotherHostBeyondTheCapFailsAtOnce) {
+TEST_F(TOneLookUp, LookUpOfAnotherHostMeanwhileFailsAtOnceAndAsksNothing) {
     using L = THostileLimits;
-    constexpr std::size_t Cap = TNetLimits::MaxLookupsInFlight;
     WriteResolverConfig({"127.0.0.9"}, OneQueryPerLookup);
     const auto NameServers = StartSilentServers({"127.0.0.9"});
-    const auto CappedHost = [](std::size_t Index) {
-        return "capped" + std::to_string(Index) + ".unlisted.test";
-    };
-    int Error = 0;
-    TWaitHook Hook(NoHook);
-    ASSERT_TRUE(THostResolver::Resolve(ListedHost, Clock::now() + L::ShortConnect,
-                                       TNetLimits::DefaultAddressLifetime, Hook, Error));
+    // A deadline already passed: the caller gives up at once, its look-up runs on.
+    ExpectResolveFails("held.unlisted.test", Clock::now(), ETIMEDOUT);
+    ASSERT_EQ(QueriesWithin(NameServers, L::ServerNoticeWait), 1);
 
-    // Deadlines already passed: each caller gives up at once, its look-up runs on.
-    for (std::size_t Index = 0; Index < Cap; ++Index)
-        ExpectResolveFails(CappedHost(Index), Clock::now(), ETIMEDOUT);
-    ASSERT_EQ(THostResolver::LookupsInFlight(), Cap);
-    // Each look-up held by the silent server has a resolver thread of its own.
-    EXPECT_EQ(THostResolver::ResolverThreads(), Cap);
-    const int QueriesAtCap = QueriesWithin(NameServers, L::ServerNoticeWait, static_cast<int>(Cap));
-    EXPECT_EQ(QueriesAtCap, static_cast<int>(Cap));
+    // Refused without waiting for the deadline, and without asking; a name of
+    // the hosts file too, which needs no name server.
+    for (const char* Other : {"other.unlisted.test", ListedHost}) {
+        const auto Start = Clock::now();
+        ExpectResolveFails(Other, Start + L::ShortConnect, EAGAIN);
+        EXPECT_LT(Clock::now() - Start, L::ShortConnect) << Other;
+    }
+    // The name whose look-up is in flight is still waited for.
+    ExpectResolveFails("held.unlisted.test", Clock::now() + L::ShortConnect, ETIMEDOUT);
+    EXPECT_EQ(QueriesWithin(NameServers, L::ServerNoticeWait, 2), 1);
+}
 
-    // Refused without waiting for the deadline, and without asking.
-    ExpectResolveFails("beyond.unlisted.test", Clock::now() + L::ShortConnect, EAGAIN);
-    // A name whose look-up is in flight is still waited for.
-    ExpectResolveFails(CappedHost(0), Clock::now() + L::ShortConnect, ETIMEDOUT);
-    // A name whose address was found before is answered at once, asking nothing.
-    const std::size_t StartedAtCap = THostResolver::LookupsStarted();
-    EXPECT_TRUE(THostResolver::Resolve(ListedHost, Clock::now() + L::ShortConnect,
-                                       TNetLimits::DefaultAddressLifetime, Hook, Error))
-        << "error " << Error;
-    EXPECT_EQ(THostResolver::LookupsStarted(), StartedAtCap);
-    EXPECT_EQ(THostResolver::LookupsInFlight(), Cap);
-    EXPECT_EQ(THostResolver::ResolverThreads(), Cap);
-    EXPECT_EQ(QueriesWithin(NameServers, L::ServerNoticeWait, QueriesAtCap + 1), QueriesAtCap);
+// Nothing is kept between lookups: a name that the hosts file maps elsewhere
+// by the next lookup is found there.
+TEST_F(TOneLookUp, EveryLookUpAsksTheSystemAnew) {
+    constexpr const char* MovingHost = "moving.listed.test";
+    const std::function<void()> NoHook;
+    for (const char* Address : {"127.0.0.21", "127.0.0.22"}) {
+        std::ofstream Hosts(HostsFile, std::ios::trunc);
+        Hosts << PreparedMark << "\n" << Address << " " << MovingHost << "\n";
+        Hosts.close();
+        ASSERT_TRUE(Hosts.good()) << "cannot write " << HostsFile;
+        int Error = 0;
+        TWaitHook Hook(NoHook);
+        const auto Found = THostResolver::Resolve(
+            MovingHost, Clock::now() + THostileLimits::ShortConnect, Hook, Error);
+        ASSERT_TRUE(Found) << "error " << Error;
+        char Text[INET_ADDRSTRLEN] = {};
+        EXPECT_STREQ(::inet_ntop(AF_INET, &*Found, Text, sizeof Text), Address);
+    }
+}
+
+TEST_F(TOutage, SilentNameServerEndsTheLookupAtTheConnectLimit) {
+    using L = THostileLimits;
+    WriteResolverConfig({"127.0.0.11"}, OneQueryPerLookup);
+    const auto NameServers = StartSilentServers({"127.0.0.11"});
+    TScriptedServer Server(Page(RowHtml(Weaving)));
+    const auto Hiscores =
+        LookupOf("limit.unlisted.test", Server, TNetLimits::DefaultConnectTimeout);
+
+    const auto Start = Clock::now();
+    EXPECT_FALSE(Hiscores->FetchHiscores(TestName));
+    const auto Elapsed = Clock::now() - Start;
+    std::cout << "[hostile] silent name server, connect limit "
+              << TNetLimits::DefaultConnectTimeout.count() << " ms: lookup took "
+              << std::chrono::duration_cast<milliseconds>(Elapsed).count() << " ms" << std::endl;
+
+    EXPECT_GE(Elapsed, TNetLimits::DefaultConnectTimeout);
+    EXPECT_LT(Elapsed, TNetLimits::DefaultConnectTimeout + L::HangMargin);
+    EXPECT_EQ(QueriesWithin(NameServers, milliseconds{0}), 1);
+    EXPECT_TRUE(Hiscores->Data.Rows.empty());
+}
+
+// Lookups one after another while the name server is silent share the one
+// look-up in flight: one query, one thread at most, and none left once the
+// look-up has given up.
+TEST_F(TOutage, LookupsDuringAnOutageShareOneLookUpAndLeaveNoThreadBehind) {
+    using L = THostileLimits;
+    WriteResolverConfig({"127.0.0.12"}, OutageOfTwoSeconds);
+    const auto NameServers = StartSilentServers({"127.0.0.12"});
+    TScriptedServer Server(Page(RowHtml(Weaving)));
+    const auto Hiscores = LookupOf("outage.unlisted.test", Server, OutageConnect);
+
+    const std::size_t Before = ProcessThreadCount();
+    std::size_t Most = Before;
+    int Failed = 0;
+    for (int Lookup = 0; Lookup < OutageLookups; ++Lookup) {
+        Failed += Hiscores->FetchHiscores(TestName) ? 0 : 1;
+        Most = std::max(Most, ProcessThreadCount());
+    }
+    const std::size_t After = ProcessThreadCount();
+    const int Queries = QueriesWithin(NameServers, milliseconds{0});
+    const std::size_t Settled = ThreadsWithin(OutageLookUp + L::ServerNoticeWait, Before);
+    std::cout << "[hostile] " << OutageLookups << " lookups during an outage: threads " << Before
+              << " before, at most " << Most << ", " << After << " after the lookups, " << Settled
+              << " once the look-up gave up; " << Queries << " queries" << std::endl;
+
+    EXPECT_EQ(Failed, OutageLookups);
+    EXPECT_EQ(Queries, 1);
+    EXPECT_LE(Most, Before + 1);
+    EXPECT_EQ(Settled, Before);
+    EXPECT_EQ(Server.Connections(), 0);
 }

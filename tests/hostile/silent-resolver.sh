@@ -3,7 +3,9 @@
 # namespace: loopback is up, and /etc/resolv.conf, /etc/hosts and
 # /etc/nsswitch.conf are replaced, for that namespace alone, by files of the
 # test's own (the program writes the name servers of each case into the
-# first). Nothing leaves the namespace.
+# first). Nothing leaves the namespace. Each case of the program runs in a
+# process of its own, on the files as first laid, so that no look-up a case
+# left running meets the next one.
 #
 #   silent-resolver.sh PROGRAM [ARG...]
 #
@@ -32,13 +34,37 @@ shift
 
 make_work_dir resolver
 
+# Written in place, so that the bind mounts keep showing them.
+lay_files() {
+    printf '%s\nnameserver 127.0.0.1\n' "$Mark" >"$WorkDir/resolv.conf"
+    printf '%s\n127.0.0.1 localhost\n127.0.0.1 %s\n' "$Mark" "$ListedHost" >"$WorkDir/hosts"
+    printf '%s\nhosts: files dns\n' "$Mark" >"$WorkDir/nsswitch.conf"
+}
+
+# The full names of the cases that the program's own arguments select, from
+# its list: a suite line ends in a dot, its cases follow indented.
+list_cases() {
+    local Line Suite=""
+    while IFS= read -r Line; do
+        if [[ "$Line" != " "* ]]; then
+            Suite="${Line%% *}"
+        elif [[ -n "$Suite" ]]; then
+            Line="${Line#"${Line%%[! ]*}"}"
+            printf '%s%s\n' "$Suite" "${Line%% *}"
+        fi
+    done < <("$@" --gtest_list_tests)
+}
+
 ip link set lo up
-printf '%s\nnameserver 127.0.0.1\n' "$Mark" >"$WorkDir/resolv.conf"
-printf '%s\n127.0.0.1 localhost\n127.0.0.1 %s\n' "$Mark" "$ListedHost" >"$WorkDir/hosts"
-printf '%s\nhosts: files dns\n' "$Mark" >"$WorkDir/nsswitch.conf"
+lay_files
 for File in resolv.conf hosts nsswitch.conf; do
     mount --bind "$WorkDir/$File" "/etc/$File"
 done
+mapfile -t Cases < <(list_cases "$@")
+[[ ${#Cases[@]} -gt 0 ]] || fail "no test case selected: $*"
 Status=0
-"$@" || Status=$?
+for Case in "${Cases[@]}"; do
+    lay_files
+    "$@" --gtest_filter="$Case" || Status=1
+done
 exit "$Status"

@@ -17,7 +17,10 @@ installed_files() {
     echo "share/doc/tallybrook/copyright"
     echo "share/doc/tallybrook/changelog.gz"
     echo "share/applications/$AppId.desktop"
-    echo "share/icons/hicolor/32x32/apps/$AppId.png"
+    local Size
+    for Size in "${IconSizes[@]}"; do
+        echo "share/icons/hicolor/${Size}x$Size/apps/$AppId.png"
+    done
     echo "share/icons/hicolor/scalable/apps/$AppId.svg"
     echo "share/metainfo/$AppId.metainfo.xml"
 }

@@ -4,13 +4,15 @@
 # leave unchecked: that the entry, icon and metainfo agree on one id. Then the
 # uninstall target, under the same DESTDIR, must leave nothing behind.
 #
-#   installed-tree-test.sh BUILD_DIR APP_ID VERSION MAINICON
+#   installed-tree-test.sh BUILD_DIR APP_ID VERSION ICON_DIR
+#
+# ICON_DIR holds the icon's bitmaps, Tallybrook-SIZE.png.
 set -euo pipefail
 # shellcheck source-path=SCRIPTDIR source=install-lib.sh
 source "$(dirname "$0")/install-lib.sh"
 
-[[ $# -eq 4 ]] || fail "usage: $0 BUILD_DIR APP_ID VERSION MAINICON"
-readonly BuildDir=$1 AppId=$2 Version=$3 MainIcon=$4
+[[ $# -eq 4 ]] || fail "usage: $0 BUILD_DIR APP_ID VERSION ICON_DIR"
+readonly BuildDir=$1 AppId=$2 Version=$3 IconDir=$4
 skip_without desktop-file-validate desktop-file-utils
 skip_without appstreamcli appstream
 skip_without xmllint libxml2-utils
@@ -52,9 +54,11 @@ expect_equal "newest release" "$(xpath 'string(/component/releases/release[1]/@v
     fail "the metainfo's home page is no address"
 ok "metainfo home page is an address"
 
-cmp -s "$MainIcon" "$Prefix/share/icons/hicolor/32x32/apps/$AppId.png" ||
-    fail "the 32x32 icon is not the MAINICON"
-ok "32x32 icon is the MAINICON"
+for Size in "${IconSizes[@]}"; do
+    cmp -s "$IconDir/Tallybrook-$Size.png" "$Prefix/share/icons/hicolor/${Size}x$Size/apps/$AppId.png" ||
+        fail "the ${Size}x$Size icon is not the program's own"
+done
+ok "the icons of ${IconSizes[*]} pixels are the program's own"
 xmllint --noout "$Prefix/share/icons/hicolor/scalable/apps/$AppId.svg" ||
     fail "the scalable icon is not well-formed XML"
 ok "scalable icon is well-formed"

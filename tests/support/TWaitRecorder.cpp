@@ -9,6 +9,12 @@ std::function<void()> TWaitRecorder::Hook() {
     return [this] { Call(); };
 }
 
+void TWaitRecorder::Span(const std::function<void()>& Blocking) {
+    FBegin = TClock::now();
+    Blocking();
+    FEnd = TClock::now();
+}
+
 void TWaitRecorder::Call() {
     FCalls.push_back(TClock::now());
     FOnOwnThreadOnly = FOnOwnThreadOnly && std::this_thread::get_id() == FThread;
@@ -21,14 +27,13 @@ void TWaitRecorder::Call() {
     --FDepth;
 }
 
-std::chrono::milliseconds TWaitRecorder::LongestGap(TClock::time_point Start,
-                                                    TClock::time_point End) const {
+std::chrono::milliseconds TWaitRecorder::LongestGap() const {
     TClock::duration Longest{0};
-    TClock::time_point Previous = Start;
+    TClock::time_point Previous = FBegin;
     for (const TClock::time_point Call : FCalls) {
         Longest = std::max(Longest, Call - Previous);
         Previous = Call;
     }
-    Longest = std::max(Longest, End - Previous);
+    Longest = std::max(Longest, FEnd - Previous);
     return std::chrono::ceil<std::chrono::milliseconds>(Longest);
 }

@@ -19,12 +19,16 @@ public:
 
     // The hook to hand to a client; it refers to this recorder.
     std::function<void()> Hook();
+    // Runs Blocking, the call under test, and marks when it began and ended.
+    void Span(const std::function<void()>& Blocking);
 
     std::size_t Calls() const { return FCalls.size(); }
     bool OnOwnThreadOnly() const { return FOnOwnThreadOnly; }
     int DeepestNesting() const { return FDeepest; }
-    // The longest time between Start, the beginning of each call, and End.
-    std::chrono::milliseconds LongestGap(TClock::time_point Start, TClock::time_point End) const;
+    // How long the call under test took, and the longest time between its
+    // start, the beginning of each call of the hook, and its end.
+    TClock::duration Spanned() const { return FEnd - FBegin; }
+    std::chrono::milliseconds LongestGap() const;
 
     std::function<void()> Nested;
 
@@ -34,6 +38,8 @@ private:
     const std::chrono::milliseconds FRuns;
     const std::thread::id FThread = std::this_thread::get_id();
     std::vector<TClock::time_point> FCalls;
+    TClock::time_point FBegin;
+    TClock::time_point FEnd;
     bool FOnOwnThreadOnly = true;
     int FDepth = 0;
     int FDeepest = 0;

@@ -12,6 +12,9 @@ readonly SkipCode=77 # what ctest counts as skipped
 readonly StartTimeout=20 # seconds for a server, a display or a window to come up
 readonly PollInterval=0.2
 readonly ScreenGeometry=1024x768x24 # an Xvfb screen, WIDTHxHEIGHTxDEPTH
+# The sizes, in pixels, that the window offers its icon at, and the icon theme
+# holds it at besides its scalable picture.
+readonly IconSizes=(16 24 32 48 64 128 256)
 
 load_script_values() {
     [[ -r "${TALLYBROOK_SCRIPT_VALUES:-}" ]] ||

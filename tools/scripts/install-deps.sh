@@ -25,7 +25,7 @@ readonly TestSet=(googletest libgtest-dev libgmock-dev libbenchmark-dev qt6-base
     clang libclang-rt-14-dev valgrind clang-format clang-tidy shellcheck
     desktop-file-utils appstream libxml2-utils librsvg2-bin lintian man-db
     curl hyperfine procps netbase fonts-tlwg-loma-ttf fonts-lohit-deva
-    openbox xfwm4 orca speech-dispatcher speech-dispatcher-audio-plugins libao4)
+    openbox xfwm4 bspwm orca speech-dispatcher speech-dispatcher-audio-plugins libao4)
 # Seconds to wait for the package manager's lock when another apt run or the
 # unattended upgrades hold it.
 readonly LockTimeoutSeconds=300

@@ -41,13 +41,6 @@ THiscoresEndpoint THiscoresEndpoint::Production() {
     return {THiscores::HiscoresHost, THiscores::HiscoresPort, TNetLimits{}};
 }
 
-void THiscores::PrepareFirstLookup() const {
-    TTcpClient::LookUpAhead(FEndpoint.Host, FEndpoint.Limits);
-    TRegExpr Regex;
-    TRowExtractor::Prepare(Regex);
-    Regex.Compile();
-}
-
 THiscores::THiscores() : THiscores(THiscoresEndpoint::Production()) {}
 
 THiscores::THiscores(THiscoresEndpoint Endpoint) : FEndpoint(std::move(Endpoint)) {}

@@ -61,12 +61,6 @@ public:
     static constexpr std::size_t LargeResultRows = 1'000;
     static constexpr std::size_t LargeResultBytes = std::size_t{1} * 1024 * 1024;
 
-    // Does ahead what the first lookup would otherwise do first: starts
-    // looking up the server's host name (its address is then kept for later
-    // lookups) and compiles the row pattern, which every later lookup reuses.
-    // Connects to nothing and waits for nothing.
-    void PrepareFirstLookup() const;
-
     THiscores();
     explicit THiscores(THiscoresEndpoint Endpoint);
     ~THiscores();

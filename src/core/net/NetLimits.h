@@ -24,22 +24,9 @@ struct TNetLimits {
     // hook (TTcpClient::OnWait): short enough for a window to answer the
     // desktop and repaint smoothly while a lookup waits.
     static constexpr std::chrono::milliseconds WaitHookInterval{20};
-    // Name look-ups running at once, one per host name. A look-up that a
-    // silent name server holds outlives its caller's deadline by tens of
-    // seconds; beyond this many, a look-up of another name fails at once.
-    static constexpr std::size_t MaxLookupsInFlight = 8;
-    // A host name's address, once looked up, serves the connects of this long
-    // without another look-up (as a browser's host cache does): a person's
-    // lookups one after another ask the name service once. A connect that
-    // fails forgets the address, so a server that moved is found again.
-    static constexpr std::chrono::seconds DefaultAddressLifetime{60};
-    // Host names whose addresses are kept at once; the oldest goes first.
-    static constexpr std::size_t MaxKeptAddresses = 16;
 
     std::chrono::milliseconds ConnectTimeout = DefaultConnectTimeout;
     std::chrono::milliseconds IdleTimeout = DefaultIdleTimeout;
     std::chrono::milliseconds OverallTimeout = DefaultOverallTimeout;
     std::size_t MaxReplyBytes = DefaultMaxReplyBytes;
-    // Zero: every connect looks the host name up anew.
-    std::chrono::milliseconds AddressLifetime = DefaultAddressLifetime;
 };

@@ -109,11 +109,6 @@ bool TTcpClient::IsDottedAddress(const std::string& Host) {
     return !Host.empty() && std::isdigit(static_cast<unsigned char>(Host[0]));
 }
 
-void TTcpClient::LookUpAhead(const std::string& Host, const TNetLimits& Limits) {
-    if (!Host.empty() && !IsDottedAddress(Host))
-        THostResolver::LookUpAhead(Host, Limits.AddressLifetime);
-}
-
 bool TTcpClient::ResolveRemote(sockaddr_in& Address, Clock::time_point Deadline, TWaitHook& Hook) {
     Address = {};
     Address.sin_family = AF_INET;
@@ -132,8 +127,7 @@ bool TTcpClient::ResolveRemote(sockaddr_in& Address, Clock::time_point Deadline,
         return false;
     }
     int Error = 0;
-    const std::optional<in_addr> Found =
-        THostResolver::Resolve(FRemoteHost, Deadline, FLimits.AddressLifetime, Hook, Error);
+    const std::optional<in_addr> Found = THostResolver::Resolve(FRemoteHost, Deadline, Hook, Error);
     if (!Found) {
         ReportError(Error);
         return false;
@@ -143,7 +137,15 @@ bool TTcpClient::ResolveRemote(sockaddr_in& Address, Clock::time_point Deadline,
 }
 
 bool TTcpClient::WaitUntilConnected(Clock::time_point Deadline, TWaitHook& Hook) {
-    const int Ready = PollOne(FSocket, POLLOUT, Deadline, Hook);
+    int Ready = 0;
+    try {
+        Ready = PollOne(FSocket, POLLOUT, Deadline, Hook);
+    } catch (...) {
+        // Thrown by the hook: the attempt is abandoned, and the client must
+        // not look connected.
+        Close();
+        throw;
+    }
     if (Ready <= 0) {
         ReportError(Ready == 0 ? ETIMEDOUT : errno);
         return false;
@@ -186,11 +188,8 @@ void TTcpClient::Connect() {
         ReportError(errno);
         Done = false;
     }
-    if (!Done) {
+    if (!Done)
         Close();
-        if (!IsDottedAddress(FRemoteHost))
-            THostResolver::Forget(FRemoteHost);
-    }
 }
 
 long TTcpClient::SendLn(std::string_view Text, std::string_view Eol, TPush Push) {

@@ -15,9 +15,9 @@ class TWaitHook;
 //
 // While Connect (the host name look-up included), SendLn or ReceiveLn waits,
 // it calls OnWait (if assigned) on the calling thread, as TWaitHook schedules
-// it: within TNetLimits::WaitHookInterval of the call's start and then at
-// least every interval until the call returns, never re-entrantly. The time
-// the hook takes counts in every time-out, as any other time does.
+// it: one TNetLimits::WaitHookInterval after the call began and then every
+// interval until the call returns, never re-entrantly. The time the hook
+// takes counts in every time-out, as any other time does.
 class TTcpClient {
 public:
     // Sender and the errno value of the failed call.
@@ -37,13 +37,8 @@ public:
     const std::string& RemotePort() const { return FRemotePort; }
 
     // Connects to RemoteHost at RemotePort. Looking up a host name and the
-    // connection attempt together end within the connect time-out. A host
-    // name's address found by an earlier connect serves for the limits'
-    // AddressLifetime; a connect that fails forgets it.
+    // connection attempt together end within the connect time-out.
     void Connect();
-    // Starts looking up Host ahead of a first connect to it, unless it is a
-    // dotted address (see SetRemoteHost); never waits, never connects.
-    static void LookUpAhead(const std::string& Host, const TNetLimits& Limits);
     bool Connected() const { return FSocket >= 0; }
     // Closes the connection; a closed client may connect again.
     void Close();

@@ -6,6 +6,7 @@
 #include "window/controls/TAccessibleControls.h"
 #include "window/controls/TApplication.h"
 
+#include <QDir>
 #include <QFont>
 #include <QIcon>
 #include <QImageReader>
@@ -36,14 +37,25 @@ int TStartUp::Main(int Argc, char** Argv, const std::function<void(TForm1&)>& Be
     return ExitCode;
 }
 
+// A desktop shows the icon at sizes of its own (a window switcher large, a
+// title bar small): given the one nearest, it does not scale a small one up.
+QIcon TStartUp::MainIcon() {
+    QIcon Icon;
+    const QDir Icons(QString::fromLatin1(IconResource));
+    for (const QString& Size : Icons.entryList(QDir::Files)) {
+        // Read as the PNG it is, by Qt's own reader: left to find a reader for
+        // it, Qt loads every image-format plugin and the libraries they bring.
+        QImageReader Reader(Icons.filePath(Size), IconFormat);
+        Reader.setAutoDetectImageFormat(false);
+        Icon.addPixmap(QPixmap::fromImage(Reader.read()));
+    }
+    return Icon;
+}
+
 void TStartUp::SetUpApplication() {
     TApplication::SetTitle(QString::fromLatin1(Title));
     TApplication::setDesktopFileName(QString::fromLatin1(DesktopFileName));
-    // Read as the PNG it is, by Qt's own reader: left to find a reader for it,
-    // Qt loads every image-format plugin and the libraries they bring.
-    QImageReader Reader(QString::fromLatin1(IconResource), IconFormat);
-    Reader.setAutoDetectImageFormat(false);
-    TApplication::setWindowIcon(QIcon(QPixmap::fromImage(Reader.read())));
+    TApplication::setWindowIcon(MainIcon());
     // Every control of the window has a font of its own, but the name box lays
     // out its empty text at creation in the application's font: were that the
     // desktop's, start-up would load a font file no text is drawn in. Menus

@@ -3,6 +3,7 @@
 #include "core/BuildConfig.h"
 #include "window/Unit1/Unit1.h"
 
+#include <QIcon>
 #include <functional>
 
 // The program's start-up, in one place, so that whatever starts the application
@@ -14,8 +15,12 @@ public:
     // The desktop entry's name without ".desktop": the desktop matches the
     // running window to its menu entry and icon by it.
     static constexpr const char* DesktopFileName = TALLYBROOK_APP_ID;
+    // The icon's bitmaps, one file per size, named by it.
     static constexpr const char* IconResource = ":/MAINICON";
     static constexpr const char* IconFormat = "PNG";
+
+    // The application icon at every size it has a bitmap for.
+    static QIcon MainIcon();
 
     // The whole program: answers the command line, or, given a display, runs
     // the application with its main window until it ends. BeforeShow, when

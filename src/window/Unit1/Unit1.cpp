@@ -2,19 +2,19 @@
 
 #include "window/controls/TApplication.h"
 #include "window/controls/TBusyPointer.h"
-#include "window/controls/TInstalledFonts.h"
 #include "window/controls/TWindowMove.h"
 
 #include <QAccessible>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRegion>
 #include <QScreen>
 #include <QShortcut>
-#include <QTimer>
 #include <algorithm>
 #include <iterator>
 #include <utility>
@@ -43,9 +43,6 @@ constexpr int GridRowHeight = 18;
 // The grid's headings (the first row, the skills' column) and its figures.
 const QColor HeadingTextColor{Qt::black};
 const QColor FigureTextColor{Qt::white};
-// After the first frame, the grid readies its texts this much later: sooner
-// than a person can read the window and press Enter.
-constexpr int TextPreparationDelayMs = 100;
 
 QFont PixelFont(const char* Family, int Pixels, bool Bold = false, bool Underline = false) {
     QFont Font{QString::fromLatin1(Family)};
@@ -98,13 +95,14 @@ void StartMove(QWidget& Sender, int X, int Y) {
 
 } // namespace
 
+// Qt's matching of a family list would not reach Arial: where the first family
+// is missing, fontconfig's stand-ins for it come before the next family. The
+// font database's own list tells whether the family is installed.
 QFont TForm1::FormFont(bool Underline) {
-    // Asked of the font database: a font of a family that is not installed
-    // would be looked for among every font installed, at every start.
-    const char* Family = TInstalledFonts::Has(QString::fromLatin1(FormFontFamily))
-                             ? FormFontFamily
-                             : ControlFontFamily;
-    return PixelFont(Family, FormFontPixels, false, Underline);
+    const bool Installed = QFontDatabase::families().contains(QString::fromLatin1(FormFontFamily),
+                                                              Qt::CaseInsensitive);
+    return PixelFont(Installed ? FormFontFamily : ControlFontFamily, FormFontPixels, false,
+                     Underline);
 }
 
 TForm1::TForm1(QWidget* Parent) : TForm1(THiscoresEndpoint::Production(), Parent) {}
@@ -214,6 +212,9 @@ void TForm1::CreateGrid() {
                                         bool& CanSelect) {
         gridHiscoresSelectCell(Sender, ACol, ARow, CanSelect);
     };
+    gridHiscores->OnKeyPress = [this](TRzStringGrid& Sender, const QKeyEvent& Key) {
+        gridHiscoresKeyPress(Sender, Key);
+    };
     gridHiscores->OnDrawCell = [this](TRzStringGrid& Sender, int ACol, int ARow, const QRect& Rect,
                                       TGridDrawState State) {
         gridHiscoresDrawCell(Sender, ACol, ARow, Rect, State);
@@ -252,12 +253,25 @@ void TForm1::CreateQuitShortcut() {
     }
 }
 
+// Centred on the screen, and moved only as far as it takes to lie in the part
+// that panels leave free. On a screen too small for it, the window's top and
+// left edges, with the title to drag it by and the exit button, stay inside
+// that part: centred, they would lie beyond the top, out of reach, and a
+// window manager may keep a window from being dragged down from there.
 void TForm1::CentreOnScreen() {
     const QScreen* Screen = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
     if (Screen == nullptr)
         return;
-    const QRect Area = Screen->geometry();
-    move(Area.left() + (Area.width() - width()) / 2, Area.top() + (Area.height() - height()) / 2);
+    const QRect Whole = Screen->geometry();
+    const QRect Free = Screen->availableGeometry();
+    // The start of Size within [Start, Start + Length), as near Wanted as it
+    // fits, its start inside where it does not.
+    const auto Within = [](int Wanted, int Start, int Length, int Size) {
+        return std::max(Start, std::min(Wanted, Start + Length - Size));
+    };
+    move(
+        Within(Whole.left() + (Whole.width() - width()) / 2, Free.left(), Free.width(), width()),
+        Within(Whole.top() + (Whole.height() - height()) / 2, Free.top(), Free.height(), height()));
 }
 
 void TForm1::showEvent(QShowEvent* Event) {
@@ -276,25 +290,11 @@ void TForm1::changeEvent(QEvent* Event) {
 }
 
 void TForm1::paintEvent(QPaintEvent*) {
-    if (!FFirstLookupPrepared) {
-        FFirstLookupPrepared = true;
-        QTimer::singleShot(0, this, &TForm1::PrepareFirstLookup);
-    }
     if (!testAttribute(Qt::WA_TranslucentBackground))
         return;
     QPainter Painter(this);
     Painter.setClipRegion(mask());
     Painter.fillRect(rect(), QColor(BackgroundColor));
-}
-
-void TForm1::PrepareFirstLookup() {
-    TBusyPointer::Prepare();
-    hsLookup->PrepareFirstLookup();
-    // The longest part (a few milliseconds) waits until the first frame has
-    // surely reached the display and the program has gone idle.
-    QTimer::singleShot(TextPreparationDelayMs, this, [this] {
-        gridHiscores->PrepareTexts(FigureTextColor, gridHiscores->Color());
-    });
 }
 
 void TForm1::mousePressEvent(QMouseEvent* Event) {
@@ -336,6 +336,16 @@ void TForm1::gridHiscoresSelectCell(QObject&, int, int, bool&) {
         if (QAccessible::isActive() && KeyMove && gridHiscores->hasFocus())
             return;
         strUsername->setFocus();
+    });
+}
+
+// Typing is for the name box, wherever the focus was left: the key goes there
+// and is typed as the box takes keys, into its text selected on arrival.
+void TForm1::gridHiscoresKeyPress(QObject&, const QKeyEvent& Key) {
+    TApplication::Guard([&] {
+        strUsername->setFocus();
+        const std::unique_ptr<QKeyEvent> Typed(Key.clone());
+        QCoreApplication::sendEvent(strUsername, Typed.get());
     });
 }
 

@@ -13,6 +13,8 @@
 #include <QWidget>
 #include <memory>
 
+class QKeyEvent;
+
 // The main window: a fixed-size, frameless, rounded blue panel moved by dragging
 // its surface, its title or its grid. It looks a player up on the hiscore
 // service and shows the skills found in the grid.
@@ -60,6 +62,7 @@ public:
     void gridHiscoresMouseDown(QWidget& Sender, Qt::MouseButton Button, Qt::KeyboardModifiers Shift,
                                int X, int Y);
     void gridHiscoresSelectCell(QObject& Sender, int ACol, int ARow, bool& CanSelect);
+    void gridHiscoresKeyPress(QObject& Sender, const QKeyEvent& Key);
     void cmdExitClick(QObject& Sender);
     void strUsernameKeyPress(QObject& Sender, char& Key);
     void btnLookupClick(QObject& Sender);
@@ -93,8 +96,6 @@ private:
     // or no answer from the service at all.
     void AnnounceLookup(const QString& Name, bool Answered, int Found);
     void CentreOnScreen();
-    // After the first frame, once idle: what the first lookup would load.
-    void PrepareFirstLookup();
 
     bool FShown = false;
     // A lookup runs: the window answers the desktop meanwhile, and nothing
@@ -103,7 +104,6 @@ private:
     // When Enter last went up in the name box, on the platform's input clock
     // (0: never, or no time given).
     quint64 FEnterReleasedAt = 0;
-    bool FFirstLookupPrepared = false;
 };
 
 // The one main window, set by the entry point.

@@ -17,11 +17,3 @@ TBusyPointer::~TBusyPointer() {
     if (FWindow != nullptr)
         FWindow->setCursor(FShown);
 }
-
-// The platform keeps each shape it has made for a window: given to a native
-// window that is never shown, the shape is made once and kept.
-void TBusyPointer::Prepare() {
-    QWindow Unseen;
-    Unseen.create();
-    Unseen.setCursor(QCursor(Qt::WaitCursor));
-}

@@ -19,10 +19,6 @@ public:
     TBusyPointer(const TBusyPointer&) = delete;
     TBusyPointer& operator=(const TBusyPointer&) = delete;
 
-    // Loads the busy shape ahead of its first use, which would otherwise load
-    // it (on X11, from the cursor theme) while the user waits. Shows nothing.
-    static void Prepare();
-
 private:
     // None where the window has no native window yet.
     QWindow* FWindow;

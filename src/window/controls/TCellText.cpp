@@ -31,6 +31,12 @@ bool TCellText::IsEmpty() const {
     return std::get<QString>(FText).isEmpty();
 }
 
+QString TCellText::Read() const {
+    if (const std::string* Bytes = std::get_if<std::string>(&FText))
+        return FromLocal8Bit(*Bytes);
+    return std::get<QString>(FText);
+}
+
 const QString& TCellText::Text() const {
     if (const std::string* Bytes = std::get_if<std::string>(&FText))
         FText = FromLocal8Bit(*Bytes);

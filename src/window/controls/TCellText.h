@@ -18,6 +18,9 @@ public:
 
     bool IsEmpty() const;
     const QString& Text() const;
+    // The same text, converted for this reading alone: a reading of every row
+    // leaves the hidden ones a byte per character.
+    QString Read() const;
 
 private:
     mutable std::variant<QString, std::string> FText;

@@ -4,6 +4,27 @@
 #include <stdexcept>
 #include <utility>
 
+namespace {
+
+constexpr QChar FieldSeparator = u'\t';
+constexpr QChar LineEnd = u'\n';
+constexpr QChar Quote = u'"';
+constexpr QLatin1StringView CharactersNeedingQuotes("\t\n\r\"");
+
+// Text as one field of a tab-separated line.
+QString AsField(const QString& Text) {
+    const bool NeedsQuotes = std::any_of(Text.cbegin(), Text.cend(), [](QChar Character) {
+        return CharactersNeedingQuotes.contains(Character);
+    });
+    if (!NeedsQuotes)
+        return Text;
+    QString Quoted = Text;
+    Quoted.replace(Quote, QString(2, Quote));
+    return Quote + Quoted + Quote;
+}
+
+} // namespace
+
 int TGridCells::ColCount() const {
     return FColCount;
 }
@@ -30,11 +51,30 @@ void TGridCells::SetRowCount(int Value) {
     }
 }
 
-QString TGridCells::Cells(int ACol, int ARow) const {
+const TCellText* TGridCells::StoredCell(int ACol, int ARow) const {
     if (ACol < 0 || ARow < 0 || ACol >= static_cast<int>(FCells.size()))
-        return {};
+        return nullptr;
     const std::vector<TCellText>& Column = FCells[ACol];
-    return ARow < static_cast<int>(Column.size()) ? Column[ARow].Text() : QString();
+    return ARow < static_cast<int>(Column.size()) ? &Column[ARow] : nullptr;
+}
+
+QString TGridCells::Cells(int ACol, int ARow) const {
+    const TCellText* Cell = StoredCell(ACol, ARow);
+    return Cell != nullptr ? Cell->Text() : QString();
+}
+
+QString TGridCells::TabSeparatedRows() const {
+    QString Text;
+    for (int ARow = 0; ARow < FRowCount; ++ARow) {
+        for (int ACol = 0; ACol < FColCount; ++ACol) {
+            if (ACol > 0)
+                Text += FieldSeparator;
+            const TCellText* Cell = StoredCell(ACol, ARow);
+            Text += AsField(Cell != nullptr ? Cell->Read() : QString());
+        }
+        Text += LineEnd;
+    }
+    return Text;
 }
 
 bool TGridCells::SetCells(int ACol, int ARow, const QString& Text) {

@@ -54,6 +54,12 @@ public:
     // below RowCount throws std::out_of_range.
     void ForgetTextsFrom(int ARow);
 
+    // The rows below RowCount, row 0 first, as a spreadsheet takes them: one
+    // line per row, ended by a line break, its ColCount texts separated by
+    // tabs. A text that holds a tab, a line break or a double quote is put in
+    // double quotes, its own quotes doubled, so that it stays one cell.
+    QString TabSeparatedRows() const;
+
     // The current cell (column, row).
     int Col() const;
     int Row() const;
@@ -71,6 +77,8 @@ public:
 
 private:
     bool StoreCell(int ACol, int ARow, TCellText Text);
+    // The text stored for (ACol, ARow), or null where none is.
+    const TCellText* StoredCell(int ACol, int ARow) const;
     // OnSelectCell's verdict, CanSelect preset to true.
     bool AskSelectCell(int ACol, int ARow);
     void MoveCurrentCell(int ACol, int ARow);

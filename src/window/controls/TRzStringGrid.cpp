@@ -2,9 +2,10 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QBackingStore>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -22,9 +23,6 @@ namespace {
 
 // One step of a mouse wheel, in eighths of a degree.
 constexpr int WheelStep = QWheelEvent::DefaultDeltasPerStep;
-// The characters PrepareTexts readies: printable ASCII.
-constexpr char16_t PreparedFirstChar = 0x20;
-constexpr char16_t PreparedLastChar = 0x7E;
 
 // Column and row step of an arrow key; (0, 0) for any other key.
 QPoint ArrowKeyStep(int Key) {
@@ -40,6 +38,17 @@ QPoint ArrowKeyStep(int Key) {
     default:
         return {0, 0};
     }
+}
+
+// Whether Event types text, all of it printable: Ctrl with a letter types a
+// control character or, with Shift, a command.
+bool TypesPrintableText(const QKeyEvent& Event) {
+    const Qt::KeyboardModifiers Modifiers = Event.modifiers() & ~Qt::KeypadModifier;
+    if (Modifiers == Qt::ControlModifier || Modifiers == (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+    const QList<uint> CodePoints = Event.text().toUcs4();
+    return !CodePoints.isEmpty() && std::all_of(CodePoints.cbegin(), CodePoints.cend(),
+                                                [](uint Code) { return QChar::isPrint(Code); });
 }
 
 // Every other pixel of the rectangle's outline, starting at its top-left corner.
@@ -84,7 +93,7 @@ void TRzStringGrid::SetColCount(int Value) {
     FCells.SetColCount(Value);
     FColWidths.resize(FCells.ColCount(), FDefaultColWidth);
     NotifyAccessibleModelChange();
-    Invalidate();
+    update();
 }
 
 int TRzStringGrid::RowCount() const {
@@ -100,7 +109,7 @@ void TRzStringGrid::SetRowCount(int Value) {
         FTopRow = std::min(FTopRow, MaxTopRow());
     NotifyAccessibleModelChange();
     if (RowCanShow(std::min(OldCount, RowCount())))
-        Invalidate();
+        update();
 }
 
 int TRzStringGrid::TopRow() const {
@@ -116,6 +125,10 @@ void TRzStringGrid::SetCells(int ACol, int ARow, const QString& Text) {
         CellStored(ARow);
 }
 
+void TRzStringGrid::CopyToClipboard() const {
+    QApplication::clipboard()->setText(FCells.TabSeparatedRows());
+}
+
 void TRzStringGrid::SetCellsLocal8Bit(int ACol, int ARow, std::string_view Local8Bit) {
     if (FCells.SetCellsLocal8Bit(ACol, ARow, Local8Bit))
         CellStored(ARow);
@@ -125,7 +138,7 @@ void TRzStringGrid::CellStored(int ARow) {
     NotifyAccessibleModelChange();
     // Filling thousands of rows below the view repaints nothing.
     if (ARow < RowCount() && RowCanShow(ARow))
-        Invalidate();
+        update();
 }
 
 void TRzStringGrid::ForgetTextsFrom(int ARow) {
@@ -147,7 +160,7 @@ bool TRzStringGrid::DefaultDrawing() const {
 
 void TRzStringGrid::SetDefaultDrawing(bool Value) {
     FDefaultDrawing = Value;
-    Invalidate();
+    update();
 }
 
 int TRzStringGrid::DefaultColWidth() const {
@@ -157,7 +170,7 @@ int TRzStringGrid::DefaultColWidth() const {
 void TRzStringGrid::SetDefaultColWidth(int Value) {
     FDefaultColWidth = std::max(0, Value);
     std::fill(FColWidths.begin(), FColWidths.end(), FDefaultColWidth);
-    Invalidate();
+    update();
 }
 
 int TRzStringGrid::DefaultRowHeight() const {
@@ -171,7 +184,7 @@ int TRzStringGrid::ColWidths(int ACol) const {
 void TRzStringGrid::SetColWidths(int ACol, int Width) {
     CheckColIndex(ACol);
     FColWidths[ACol] = std::max(0, Width);
-    Invalidate();
+    update();
 }
 
 int TRzStringGrid::RowHeights(int ARow) const {
@@ -186,7 +199,7 @@ void TRzStringGrid::SetRowHeights(int ARow, int Height) {
         FRowHeights.erase(ARow);
     else
         FRowHeights[ARow] = Value;
-    Invalidate();
+    update();
 }
 
 QColor TRzStringGrid::Color() const {
@@ -197,7 +210,7 @@ void TRzStringGrid::SetColor(const QColor& Value) {
     FColor = Value;
     if (!FFocusColorSet)
         FFocusColor = Value;
-    Invalidate();
+    update();
 }
 
 QColor TRzStringGrid::FixedColor() const {
@@ -206,7 +219,7 @@ QColor TRzStringGrid::FixedColor() const {
 
 void TRzStringGrid::SetFixedColor(const QColor& Value) {
     FFixedColor = Value;
-    Invalidate();
+    update();
 }
 
 QColor TRzStringGrid::FocusColor() const {
@@ -216,7 +229,7 @@ QColor TRzStringGrid::FocusColor() const {
 void TRzStringGrid::SetFocusColor(const QColor& Value) {
     FFocusColor = Value;
     FFocusColorSet = true;
-    Invalidate();
+    update();
 }
 
 QColor TRzStringGrid::FontColor() const {
@@ -235,20 +248,6 @@ int TRzStringGrid::Col() const {
 
 int TRzStringGrid::Row() const {
     return FCells.Row();
-}
-
-void TRzStringGrid::PrepareTexts(const QColor& FigurePen, const QColor& FigureBrush) {
-    QString Printable;
-    for (char16_t Code = PreparedFirstChar; Code <= PreparedLastChar; ++Code)
-        Printable.append(QChar(Code));
-    QBackingStore* Store = backingStore();
-    const QPaintDevice* Device = Store != nullptr ? Store->paintDevice() : nullptr;
-    const QImage::Format Format = Device != nullptr && Device->devType() == QInternal::Image
-                                      ? static_cast<const QImage*>(Device)->format()
-                                      : QImage::Format_ARGB32_Premultiplied;
-    FCanvas.Font = font();
-    FCanvas.PrepareGlyphs(Printable, Format, devicePixelRatioF());
-    FCanvas.PrepareDigitImages(FigurePen, FigureBrush, Format);
 }
 
 TCanvas& TRzStringGrid::Canvas() {
@@ -279,7 +278,7 @@ int TRzStringGrid::AccessibleChildIndex(int ACol, int ARow) const {
 void TRzStringGrid::CurrentCellMoved() {
     ScrollIntoView(Row());
     NotifyAccessibleCurrentCell();
-    Invalidate();
+    update();
 }
 
 std::optional<QPoint> TRzStringGrid::KeyTarget(const QKeyEvent& Event) const {
@@ -308,7 +307,7 @@ void TRzStringGrid::ScrollIntoView(int ARow) {
     if (Top == FTopRow)
         return;
     FTopRow = Top;
-    Invalidate();
+    update();
 }
 
 int TRzStringGrid::FirstRowFittingUpTo(int ARow) const {
@@ -451,17 +450,7 @@ QColor TRzStringGrid::BackgroundColor() const {
     return hasFocus() ? FFocusColor : FColor;
 }
 
-void TRzStringGrid::Invalidate() {
-    if (FRepaintPending)
-        return;
-    FRepaintPending = true;
-    update();
-}
-
 void TRzStringGrid::paintEvent(QPaintEvent*) {
-    // Each paint covers at least what was marked for it: what changes from
-    // now on is marked anew.
-    FRepaintPending = false;
     QPainter Painter(this);
     PaintBorder(Painter);
     const QRect Area = CellArea();
@@ -552,8 +541,6 @@ void TRzStringGrid::DrawDefaultText(const QString& Text, const QRect& Rect) {
     Painter.setClipRect(Rect, Qt::IntersectClip);
     FCanvas.TextOut(Rect.left() + TextMargin, Rect.top() + TextMargin, Text);
     Painter.restore();
-    // The pen and font are the painter's own again.
-    FCanvas.Painter();
 }
 
 void TRzStringGrid::DrawFocusRect(const QRect& Rect) {
@@ -593,9 +580,16 @@ void TRzStringGrid::mousePressEvent(QMouseEvent* Event) {
 }
 
 void TRzStringGrid::keyPressEvent(QKeyEvent* Event) {
+    if (Event->matches(QKeySequence::Copy)) {
+        CopyToClipboard();
+        return;
+    }
     const std::optional<QPoint> Target = KeyTarget(*Event);
     if (!Target) {
-        QWidget::keyPressEvent(Event);
+        if (OnKeyPress && TypesPrintableText(*Event))
+            OnKeyPress(*this, *Event);
+        else
+            QWidget::keyPressEvent(Event);
         return;
     }
     const int TopBefore = FTopRow;
@@ -606,7 +600,7 @@ void TRzStringGrid::keyPressEvent(QKeyEvent* Event) {
     if (Event->key() == Qt::Key_PageDown || Event->key() == Qt::Key_PageUp) {
         FTopRow = std::clamp(TopBefore + Row() - RowBefore, 0, MaxTopRow());
         ScrollIntoView(Row());
-        Invalidate();
+        update();
     }
 }
 
@@ -637,7 +631,7 @@ void TRzStringGrid::ScrollByWheelStep(int Rows) {
     const int Top = std::clamp(FTopRow + Rows, 0, MaxTopRow());
     if (Top != FTopRow) {
         FTopRow = Top;
-        Invalidate();
+        update();
     }
     const int Target = std::clamp(Row() + Rows, FTopRow, FTopRow + PageRows() - 1);
     FCells.MoveTo(Col(), Target);
@@ -651,12 +645,12 @@ void TRzStringGrid::resizeEvent(QResizeEvent* Event) {
 
 void TRzStringGrid::focusInEvent(QFocusEvent* Event) {
     QWidget::focusInEvent(Event);
-    Invalidate();
+    update();
 }
 
 void TRzStringGrid::focusOutEvent(QFocusEvent* Event) {
     QWidget::focusOutEvent(Event);
-    Invalidate();
+    update();
 }
 
 void TRzStringGrid::changeEvent(QEvent* Event) {

@@ -16,6 +16,7 @@
 #include <vector>
 
 class QAccessibleEvent;
+class QKeyEvent;
 
 // State of a cell while it is drawn.
 struct TGridDrawState {
@@ -36,6 +37,9 @@ struct TGridDrawState {
 // are rows to show, and moves the current cell as many rows with it, into the
 // view if it lay outside (one move reported per step): every step changes what
 // the grid shows while there is more to show, and the current cell stays in sight.
+// The platform's copy key (Ctrl+C) puts the rows on the clipboard as
+// tab-separated lines (TGridCells::TabSeparatedRows). A key that types
+// printable text goes to OnKeyPress, as the grid has no use for it.
 //
 // Painting, for each visible row (top to bottom) below RowCount and each column
 // (left to right): fill the cell with Color (the current cell while the grid
@@ -63,6 +67,7 @@ public:
         std::function<void(TRzStringGrid& Sender, int ACol, int ARow, bool& CanSelect)>;
     using TMouseEvent = std::function<void(TRzStringGrid& Sender, Qt::MouseButton Button,
                                            Qt::KeyboardModifiers Shift, int X, int Y)>;
+    using TKeyPressEvent = std::function<void(TRzStringGrid& Sender, const QKeyEvent& Key)>;
 
     static constexpr int BorderWidth = 2;
     static constexpr int ClassDefaultColWidth = 64;
@@ -88,6 +93,8 @@ public:
     void SetCells(int ACol, int ARow, const QString& Text);
     void SetCellsLocal8Bit(int ACol, int ARow, std::string_view Local8Bit);
     void ForgetTextsFrom(int ARow);
+    // Puts the rows below RowCount on the clipboard, as tab-separated lines.
+    void CopyToClipboard() const;
 
     // Rows at the top that title the columns: 1 when row 0 holds the column
     // titles (screen readers read it as the column headers), else 0.
@@ -126,14 +133,6 @@ public:
     // is painted, and TextWidth measures in it at any time.
     TCanvas& Canvas();
 
-    // Readies the grid's font for the texts results are made of (printable
-    // ASCII), as its window paints them, so that the first paint of results
-    // neither shapes with a font met for the first time nor renders their
-    // glyphs; and the images of digits in FigurePen on FigureBrush, the pen and
-    // fill its cells of figures are drawn in. Shows nothing; for a shown grid,
-    // when the program is idle.
-    void PrepareTexts(const QColor& FigurePen, const QColor& FigureBrush);
-
     // Cell at a point of the widget, or (-1, -1).
     std::pair<int, int> MouseCoord(int X, int Y) const;
     // Rectangle of a cell in widget coordinates.
@@ -151,6 +150,7 @@ public:
     TDrawCellEvent OnDrawCell;
     TSelectCellEvent OnSelectCell;
     TMouseEvent OnMouseDown;
+    TKeyPressEvent OnKeyPress;
 
 protected:
     void paintEvent(QPaintEvent* Event) override;
@@ -163,9 +163,6 @@ protected:
     void changeEvent(QEvent* Event) override;
 
 private:
-    // Marks the whole grid for repainting, once until it next paints: a lookup
-    // that writes hundreds of cells in view asks the window system once.
-    void Invalidate();
     // Brings the moved current cell into view, tells screen readers, repaints.
     void CurrentCellMoved();
     // The cell a key moves the current cell to (perhaps outside the grid), or
@@ -241,8 +238,6 @@ private:
     // Wheel turn not yet worth a whole step, in eighths of a degree.
     int FWheelRemainder = 0;
     TCanvas FCanvas;
-    // The whole grid is marked for repainting and has not painted since.
-    bool FRepaintPending = false;
     // A table reset for screen readers is queued and not yet sent.
     bool FAccessibleResetPending = false;
 };

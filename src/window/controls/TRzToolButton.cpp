@@ -1,8 +1,8 @@
 #include "TRzToolButton.h"
 
 #include "TApplication.h"
-#include "TInstalledFonts.h"
 
+#include <QFontDatabase>
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
@@ -40,7 +40,7 @@ bool TRzToolButton::DrawsCloseCross() const {
            font().family().compare(SymbolFontFamily, Qt::CaseInsensitive) == 0 &&
            // Asked of the font database: resolving the font itself would load
            // a stand-in for a missing family, searching every font installed.
-           !TInstalledFonts::Has(font().family());
+           !QFontDatabase::families().contains(font().family(), Qt::CaseInsensitive);
 }
 
 void TRzToolButton::mousePressEvent(QMouseEvent* Event) {

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QMoveEvent>
+#include <QRect>
 #include <QWidget>
 #include <QWindow>
 
@@ -10,7 +12,7 @@ void TWindowMove::Start(QWidget& Window, QPoint PressPos, QPoint PressInWindow) 
     QWindow* Handle = Window.windowHandle();
     if (Handle != nullptr && Handle->startSystemMove())
         return;
-    new TWindowMove(Window, PressPos);
+    new TWindowMove(Window, PressPos, PressPos - PressInWindow);
 }
 
 // A window manager may place the window without Qt's platform window learning
@@ -28,18 +30,28 @@ void TWindowMove::TakeActualPosition(QWidget& Window, QPoint PressPos, QPoint Pr
         Handle->setPosition(Actual);
 }
 
-TWindowMove::TWindowMove(QWidget& Window, QPoint PressPos)
-    : QObject(&Window), FWindow(&Window), FPressPos(PressPos), FStartWindowPos(Window.pos()) {
+TWindowMove::TWindowMove(QWidget& Window, QPoint PressPos, QPoint WindowPos)
+    : QObject(&Window), FWindow(&Window), FPressPos(PressPos), FStartPos(WindowPos),
+      FTarget(WindowPos), FLandedPos(WindowPos) {
+    FLandingWait.setSingleShot(true);
+    FLandingWait.setInterval(LandingWait);
+    connect(&FLandingWait, &QTimer::timeout, this, &TWindowMove::LandingUnheard);
     // Whichever widget took the press gives up the pointer to the window.
     Window.grabMouse();
     qApp->installEventFilter(this);
 }
 
-bool TWindowMove::eventFilter(QObject*, QEvent* Event) {
+bool TWindowMove::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Event->type() == QEvent::Move && FWindow && Watched == FWindow->windowHandle()) {
+        Landed(static_cast<QMoveEvent*>(Event)->pos());
+        return false;
+    }
+    if (FReleased)
+        return false;
     if (Event->type() == QEvent::MouseMove) {
         const auto* Mouse = static_cast<QMouseEvent*>(Event);
         if (Mouse->buttons() == Qt::NoButton) {
-            Finish();
+            Release();
             return false;
         }
         FollowPointer(Mouse->globalPosition().toPoint());
@@ -47,18 +59,56 @@ bool TWindowMove::eventFilter(QObject*, QEvent* Event) {
     }
     if (Event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(Event)->buttons() == Qt::NoButton)
-        Finish();
+        Release();
     return false;
 }
 
 void TWindowMove::FollowPointer(QPoint GlobalPos) {
+    FTarget = FStartPos + (GlobalPos - FPressPos);
+    AskForTarget();
+}
+
+void TWindowMove::AskForTarget() {
+    if (!FWindow || FAsked || FLandedPos == FTarget)
+        return;
+    FAsked = FTarget - FLandingOffset;
+    FLandingWait.start();
+    // The geometry of the inside, which the window system reports back.
+    FWindow->setGeometry(QRect(*FAsked, FWindow->size()));
+}
+
+void TWindowMove::Landed(QPoint Position) {
+    FLandedPos = Position;
+    if (FAsked) {
+        FLandingOffset = Position - *FAsked;
+        FAsked.reset();
+        FLandingWait.stop();
+    }
+    AskForTarget();
+    if (FReleased && !FAsked)
+        Finish();
+}
+
+// Where the window stayed, or nothing tells: the pointer's latest wish is asked
+// for again while the button is held.
+void TWindowMove::LandingUnheard() {
+    FAsked.reset();
+    if (FReleased)
+        Finish();
+    else
+        AskForTarget();
+}
+
+void TWindowMove::Release() {
+    FReleased = true;
     if (FWindow)
-        FWindow->move(FStartWindowPos + (GlobalPos - FPressPos));
+        FWindow->releaseMouse();
+    if (!FAsked)
+        Finish();
 }
 
 void TWindowMove::Finish() {
     qApp->removeEventFilter(this);
-    if (FWindow)
-        FWindow->releaseMouse();
+    FLandingWait.stop();
     deleteLater();
 }
