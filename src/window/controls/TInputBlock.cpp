@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QTimer>
 #include <utility>
 
@@ -29,9 +28,11 @@ void TInputBlock::End() {
         if (Held.Receiver != nullptr)
             QCoreApplication::postEvent(Held.Receiver, Held.Event.release());
     FHeld.clear();
-    // A round trip to the window system, then everything queued: whatever was
-    // made before the command ended is delivered now, behind the trigger check.
-    QGuiApplication::sync();
+    // Everything queued, as the window system's reader has taken it in: what
+    // was made while the command ran is delivered now, behind the trigger
+    // check. (A round trip to the display server first would add what it has
+    // not yet sent, made in the last moment, at a tenth of a lookup's cost.)
+    QCoreApplication::processEvents();
     FPhase = TPhase::Ended;
     FCurrent = nullptr;
 }

@@ -18,10 +18,10 @@
 // meanwhile anyway (posted within the process, as Qt's accessibility bridge
 // hands keys on) is held and posted again, in order, when the block ends.
 //
-// End then delivers, at once and in order, everything made before it, up to
-// what the window system has sent until then, and drops what IsTrigger names:
-// input made while the command ran that would run it again. The rule needs
-// no clock: it is the queue at the end that tells what waited.
+// End then delivers, at once and in order, everything queued until then, and
+// drops what IsTrigger names: input made while the command ran that would
+// run it again. The rule needs no clock: the queue at the end tells what
+// waited.
 class TInputBlock {
 public:
     // Whether Event, on its way to Receiver, would start the command again.
