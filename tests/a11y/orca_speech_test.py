@@ -238,7 +238,8 @@ def run_inside(work_dir, app, server):
         speech.expect("c. Tab into the grid, then Down", mark, *expected[0])
         mark = speech.mark()
         xdotool("key", "Tab")
-        speech.expect("Tab back to the name box", mark, "Player name")
+        # The whole name, as the focus arrives, not one character short.
+        speech.expect("Tab back to the name box", mark, "Player name", f"{player} selected")
 
         unknown = values["UnknownPlayer"]
         mark = look_up(speech, unknown)

@@ -573,9 +573,9 @@ class TForm1NameBoxArrival : public TForm1WithScreenReader,
                              public testing::WithParamInterface<TArrivalCase> {};
 
 // The selection and the text it covers, as the box tells them, are the
-// whole name. (Orca 43 still says the name without its last character: it
-// reads the box as runs of text attributes, and Qt's line edit gives each
-// character an empty run.)
+// whole name, and so is the one run of its text attributes, wherever asked:
+// Orca 43 reads the text as runs, and one empty at each offset (as Qt's own
+// line edit tells them) loses the last character.
 TEST_P(TForm1NameBoxArrival, TellsOfASelectionOnlyWhenTheBoxHoldsText) {
     for (const QString& Name : {QString(), QStringLiteral("Brookfell")}) {
         SCOPED_TRACE(Name.toStdString());
@@ -599,6 +599,10 @@ TEST_P(TForm1NameBoxArrival, TellsOfASelectionOnlyWhenTheBoxHoldsText) {
         int End = -1;
         Text->selection(0, &Start, &End);
         EXPECT_EQ(Text->text(Start, End), Name);
+        for (const int Offset : {0, static_cast<int>(Name.size()) - 1}) {
+            Text->attributes(Offset, &Start, &End);
+            EXPECT_EQ(Text->text(Start, End), Name) << "run at " << Offset;
+        }
     }
 }
 
