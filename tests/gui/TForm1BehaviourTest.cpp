@@ -376,12 +376,14 @@ TEST_F(TForm1QueuedInput, ServesTimersAndRepaintsWhileItWaitsAndInputAfterItInOr
     struct TInputRecorder : QObject {
         std::function<void(const std::string&)> Note;
         bool eventFilter(QObject*, QEvent* Event) override {
+            if (Event->type() == QEvent::MouseButtonPress)
+                Note("press");
+            if (Event->type() != QEvent::KeyPress)
+                return false;
             // The Enter that begins the lookup is not what waits.
             const auto* Key = static_cast<QKeyEvent*>(Event);
-            if (Event->type() == QEvent::KeyPress && Key->key() != Qt::Key_Return)
+            if (Key->key() != Qt::Key_Return)
                 Note("key " + Key->text().toStdString());
-            else if (Event->type() == QEvent::MouseButtonPress)
-                Note("press");
             return false;
         }
     } Recorder;
