@@ -65,7 +65,17 @@ run: run-check run-deps configure
 # as distributions build it; the same suites built with AddressSanitizer and
 # UndefinedBehaviorSanitizer; the core suite under valgrind; and a short run of
 # each fuzzer over its seed corpus.
-test: checks unit-test release-build sanitize-test memcheck fuzz-smoke
+test: home-snapshot checks unit-test release-build sanitize-test memcheck fuzz-smoke home-check
+
+# The user's HOME is listed before the first step and compared after the last:
+# nothing of the run may land there (tests/scripts/home-listing.sh).
+HOME_LISTING := $(BUILD_DIR)/home-before-test.txt
+.PHONY: home-snapshot home-check
+home-snapshot:
+	@./tests/scripts/home-listing.sh snapshot $(HOME_LISTING)
+
+home-check:
+	@./tests/scripts/home-listing.sh check $(HOME_LISTING)
 
 # What keeps the tree clean and costs seconds: git's C++ files formatted as
 # committed, git's shell scripts clean under shellcheck.

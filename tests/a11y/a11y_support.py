@@ -1,11 +1,13 @@
 """What the screen-reader tests share: reporting, waiting, the shared figures,
-and the processes of one private session (Xvfb display, accessibility bus,
-sample server), stopped in reverse order at the end."""
+the processes of one private session (Xvfb display, accessibility bus, sample
+server, Orca), stopped in reverse order at the end, and the home of its own
+that the whole session runs with."""
 
 import os
 import re
 import shlex
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -23,6 +25,30 @@ ROW_PATTERN = re.compile(
     r'<td align="right">([^<]+?)</td> <td align="right">([^<]+?)</td>',
     re.IGNORECASE)
 LIBEXEC_DIRS = ("/usr/libexec", "/usr/lib/at-spi2-core", "/usr/lib/x86_64-linux-gnu")
+LEFTOVER_TIMEOUT = 5  # seconds for what the session's bus started to end after it
+# Where an X server writes the keymaps it compiles, when it may (root may).
+# Root's server sees an empty folder there, in a mount namespace of its own,
+# as in tools/scripts/common.sh.
+KEYMAP_OUTPUT_DIR = "/var/lib/xkb"
+OWN_KEYMAP_FOLDER = ["unshare", "-m", "--propagation", "private", "sh", "-c",
+                     'mount -t tmpfs -o mode=755 keymaps "$0" && exec "$@"', KEYMAP_OUTPUT_DIR]
+# Orca's own start, less its launcher's refusal to run while another Orca of
+# the same user runs anywhere (a developer's own screen reader, another run's
+# test): the debug log and the settings of the launcher, from a preferences
+# folder of this run's own, then Orca's main loop. Its process keeps the
+# interpreter's name, so no launcher elsewhere takes it for the user's Orca.
+#   python3 -c ORCA_MAIN PREFS_DIR DEBUG_FILE
+ORCA_MAIN = """
+import sys
+from orca import debug, orca
+debug.debugLevel = debug.LEVEL_ALL
+debug.eventDebugLevel = debug.LEVEL_OFF
+debug.debugFile = open(sys.argv[2], "w")
+manager = orca.getSettingsManager()
+manager.activate(sys.argv[1], {})
+sys.path.insert(0, manager.getPrefsDir())
+sys.exit(orca.main())
+"""
 
 
 def skip(reason):
@@ -117,7 +143,8 @@ class Session:
 
 def start_display(session):
     read_end, write_end = os.pipe()
-    session.start("xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN,
+    keymaps = OWN_KEYMAP_FOLDER if os.access(KEYMAP_OUTPUT_DIR, os.W_OK) else []
+    session.start("xvfb", [*keymaps, "Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN,
                            "-nolisten", "tcp", "-nolisten", "unix"],
                   pass_fds=(write_end,))
     os.close(write_end)
@@ -159,6 +186,14 @@ def accessibility_bus_address():
     return result.stdout.strip() if result.returncode == 0 else ""
 
 
+def start_orca(session, debug_file):
+    """Starts the session's own Orca, which writes every utterance to
+    debug_file, whatever other Orca of the same user runs."""
+    prefs = os.path.join(session.work_dir, "orca-prefs")
+    os.makedirs(prefs)
+    return session.start("orca", [sys.executable, "-c", ORCA_MAIN, prefs, debug_file])
+
+
 def start_server(session, server):
     session.start("server", [server, SERVICE_ENDPOINT])
     wait_for("the sample server listened",
@@ -196,14 +231,73 @@ def run_test(script, usage, require_tools, run_inside):
 def enter_private_session(script, arguments, enter):
     """Runs script again with --inside and arguments in a private network
     namespace (through enter) and D-Bus session, with buses and sockets of its
-    own apart from any other run; returns only on failure."""
+    own apart from any other run, and a home of its own; exits with its exit
+    code once nothing of that home runs any more."""
     probe = subprocess.run([enter, "--probe"], capture_output=True, text=True, check=False)
     if probe.returncode != 0:
         skip(f"cannot make a private network namespace here: {probe.stderr.strip()}")
     work_dir = tempfile.mkdtemp(prefix="tallybrook-a11y-")
-    runtime_dir = os.path.join(work_dir, "runtime")
-    os.mkdir(runtime_dir, 0o700)
-    os.environ["XDG_RUNTIME_DIR"] = runtime_dir
-    sys.stdout.flush()
-    os.execvp(enter, [enter, "dbus-run-session", "--", sys.executable, os.path.abspath(script),
-                      "--inside", work_dir, *arguments])
+    try:
+        os.environ.update(private_home(work_dir))
+        sys.stdout.flush()
+        status = subprocess.run([enter, "dbus-run-session", "--", sys.executable,
+                                 os.path.abspath(script), "--inside", work_dir, *arguments],
+                                check=False).returncode
+        left = stop_private_home_processes(os.environ["HOME"])
+        if left:
+            fail(f"still running {LEFTOVER_TIMEOUT} s after the session: {left}")
+    finally:
+        shutil.rmtree(work_dir, ignore_errors=True)
+    sys.exit(status)
+
+
+def private_home(work_dir):
+    """Makes a home in work_dir and returns the environment that points HOME,
+    the XDG base directories and XDG_RUNTIME_DIR at it: a window manager, the
+    buses, dconf, speech-dispatcher and Orca started with it keep their
+    settings, caches and sockets there, never in the user's own home."""
+    home = os.path.join(work_dir, "home")
+    environment = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+                   "XDG_CACHE_HOME": os.path.join(home, ".cache"),
+                   "XDG_DATA_HOME": os.path.join(home, ".local", "share"),
+                   "XDG_STATE_HOME": os.path.join(home, ".local", "state"),
+                   "XDG_RUNTIME_DIR": os.path.join(work_dir, "runtime")}
+    os.mkdir(home, 0o700)
+    os.mkdir(environment["XDG_RUNTIME_DIR"], 0o700)
+    for name in ("XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME"):
+        os.makedirs(environment[name])
+    return environment
+
+
+def private_home_processes(home):
+    """The ids of the processes other than this one that run with home."""
+    entry = b"HOME=" + os.fsencode(home)
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit() or int(name) == os.getpid():
+            continue
+        try:
+            with open(f"/proc/{name}/environ", "rb") as environ:
+                if entry in environ.read().split(b"\0"):
+                    found.append(int(name))
+        except OSError:
+            pass
+    return found
+
+
+def stop_private_home_processes(home):
+    """Waits for the processes of home to end, stops those still there past
+    LEFTOVER_TIMEOUT and returns their command lines (empty if none was left)."""
+    deadline = time.monotonic() + LEFTOVER_TIMEOUT
+    while private_home_processes(home) and time.monotonic() < deadline:
+        time.sleep(POLL_INTERVAL)
+    left = []
+    for pid in private_home_processes(home):
+        try:
+            with open(f"/proc/{pid}/cmdline", "rb") as cmdline:
+                command = cmdline.read().replace(b"\0", b" ").decode(errors="replace")
+            left.append(f"{pid}: {command}")
+            os.kill(pid, signal.SIGKILL)
+        except OSError:
+            pass
+    return left

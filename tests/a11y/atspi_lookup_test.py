@@ -85,7 +85,6 @@ def run_inside(work_dir, app, server):
         raise
     finally:
         session.stop()
-        shutil.rmtree(work_dir, ignore_errors=True)
 
 
 def check_window(player, expected):

@@ -4,11 +4,12 @@
 Runs the real tallybrook binary on a private Xvfb display under openbox, with a
 private D-Bus session and accessibility bus, against the sample service in a
 private network namespace (where it holds 127.0.0.1:80), with Orca itself
-listening. Speech goes to speech-dispatcher, configured in the run's own HOME
-to synthesise nothing and to play through libao's null driver. Orca writes
-every utterance to its debug log as a "SPEECH OUTPUT" line; the log is a
-terminal of this test's own, so that Orca writes it line by line, and each
-step waits for what Orca must say after it:
+listening, its own whatever other Orca the user runs. Speech goes to
+speech-dispatcher, configured in the run's own home to synthesise nothing and
+to play through libao's null driver. Orca writes every utterance to its debug
+log as a "SPEECH OUTPUT" line; the log is a terminal of this test's own, so
+that Orca writes it line by line, and each step waits for what Orca must say
+after it:
 
   a. at start: the focused name box ("Player name");
   b. after Enter: how many skills came for the player, that none did (a
@@ -36,7 +37,7 @@ import urllib.parse
 
 from a11y_support import (check, fail, find_libexec, page_rows, POLL_INTERVAL, run_test,
                           script_values, SERVICE_ENDPOINT, Session, skip, start_accessibility_bus,
-                          start_display, start_server, START_TIMEOUT, wait_for)
+                          start_display, start_orca, start_server, START_TIMEOUT, wait_for)
 
 SPEECH_TIMEOUT = 20  # seconds for Orca to say what a step makes it say
 EXIT_TIMEOUT = 10
@@ -129,14 +130,22 @@ class Speech:
         self.log.close()
 
 
-def write_speech_settings(home):
-    config = os.path.join(home, ".config", "speech-dispatcher")
+def write_speech_settings(config_home):
+    config = os.path.join(config_home, "speech-dispatcher")
     os.makedirs(os.path.join(config, "modules"))
     with open(os.path.join(config, "speechd.conf"), "w", encoding="utf-8") as conf:
         conf.write(SPEECHD_CONF)
     with open(os.path.join(config, "modules", "silent.conf"), "w", encoding="utf-8") as conf:
         conf.write(SILENT_MODULE_CONF)
     return config
+
+
+def start_silent_speech(session, environment):
+    """Starts speech-dispatcher, set up in the config folder of environment's
+    home, for an Orca started with the same environment."""
+    config = write_speech_settings(environment["XDG_CONFIG_HOME"])
+    session.start("speech-dispatcher", ["speech-dispatcher", "--run-single", "--timeout", "0",
+                                        "--config-dir", config], env=environment)
 
 
 def xdotool(*arguments):
@@ -200,12 +209,6 @@ def run_inside(work_dir, app, server):
     session = Session(work_dir)
     speech = None
     try:
-        home = os.path.join(work_dir, "home")
-        os.makedirs(home)
-        os.environ["HOME"] = home
-        os.environ["XDG_CONFIG_HOME"] = os.path.join(home, ".config")
-        os.environ["XDG_DATA_HOME"] = os.path.join(home, ".local", "share")
-        config = write_speech_settings(home)
         start_display(session)
         session.start("openbox", ["openbox"])
         start_accessibility_bus(session)
@@ -214,10 +217,9 @@ def run_inside(work_dir, app, server):
         start_server(session, server)
         expected = page_rows(values["HiscoresURLPath"], urllib.parse.quote(player))
         check(len(expected) == rows, f"the page of '{player}' holds {len(expected)} rows")
-        session.start("speech-dispatcher", ["speech-dispatcher", "--run-single", "--timeout", "0",
-                                            "--config-dir", config])
+        start_silent_speech(session, os.environ)
         speech = Speech(work_dir)
-        session.start("orca", ["orca", "--debug", "--debug-file", speech.path])
+        start_orca(session, speech.path)
         wait_for("Orca started speaking", lambda: speech.mark() > 0, START_TIMEOUT)
 
         mark = speech.mark()
@@ -272,7 +274,6 @@ def run_inside(work_dir, app, server):
         session.stop()
         if speech is not None:
             speech.close()
-        shutil.rmtree(work_dir, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -26,10 +26,9 @@ readonly DragX=120 DragY=80 DragSteps=4
 readonly PressPlaces=("$TitleX,$TitleY" "$SurfaceX,$SurfaceY" "$GridCentreX,$GridCentreY")
 WmPid="" AppPid=""
 make_work_dir bspwm-drag-e2e AppPid WmPid XvfbPid
-export HOME="$WorkDir/home" XDG_CONFIG_HOME="$WorkDir/home/.config"
-export XDG_RUNTIME_DIR="$WorkDir/runtime" BSPWM_SOCKET="$WorkDir/bspwm-socket"
+use_private_home
+export BSPWM_SOCKET="$WorkDir/bspwm-socket"
 mkdir -p "$XDG_CONFIG_HOME/bspwm"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
 cat >"$XDG_CONFIG_HOME/bspwm/bspwmrc" <<EOF
 #!/bin/sh
 bspc monitor -d one

@@ -8,7 +8,8 @@
 #   drag-e2e.sh APP WINDOW_MANAGER
 #
 # WINDOW_MANAGER is the program to run (openbox, xfwm4), on a D-Bus session bus
-# of this run's own (xfwm4 reads its settings over it). No lookup is made, so
+# of this run's own (xfwm4 reads its settings over it), with a home of this
+# run's own for their settings, caches and sessions. No lookup is made, so
 # no network namespace is needed. Exits 77 (skipped) when Xvfb, xdotool, D-Bus
 # or the window manager is not installed.
 # shellcheck disable=SC2154,SC2034 # the shared figures come from load_script_values; make_work_dir stops the processes named by the Pid variables
@@ -34,8 +35,7 @@ readonly PressPlaces=("$TitleX,$TitleY" "$SurfaceX,$SurfaceY" "$GridCentreX,$Gri
 readonly OutputDir=""
 WmPid="" AppPid="" BusPid=""
 make_work_dir "drag-e2e-$(basename "$WindowManager")" AppPid WmPid BusPid XvfbPid
-export XDG_RUNTIME_DIR="$WorkDir/runtime"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+use_private_home
 
 start_display
 has_bus_address() { [[ -s "$WorkDir/bus" ]]; }

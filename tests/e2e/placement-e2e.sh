@@ -32,10 +32,7 @@ readonly DragX=60 DragY=40 DragSteps=4
 scaled() { echo $((($1 * ScalePercent + 50) / 100)); }
 WmPid="" AppPid=""
 make_work_dir "placement-e2e-$Screen-$ScalePercent" AppPid WmPid XvfbPid
-export HOME="$WorkDir/home" XDG_CONFIG_HOME="$WorkDir/home/.config"
-export XDG_RUNTIME_DIR="$WorkDir/runtime"
-mkdir -p "$XDG_CONFIG_HOME"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
+use_private_home
 # No resistance at the screen's edges: the drag is to follow the pointer alone.
 cat >"$WorkDir/rc.xml" <<EOF
 <?xml version="1.0" encoding="UTF-8"?>

@@ -48,9 +48,11 @@ AppPid=""
 # The processes go first, so that nothing outlives a run whose output is cut.
 make_work_dir wayland AppPid WestonPid XvfbPid
 
-readonly Runtime="$WorkDir/runtime" Socket=wayland-tallybrook
-mkdir -m 700 "$Runtime"
-export XDG_RUNTIME_DIR="$Runtime"
+# Weston and the window keep their sockets, settings and caches in a home of
+# this run's own, apart from the user's session.
+use_private_home
+keep_off_user_session
+readonly Runtime="$XDG_RUNTIME_DIR" Socket=wayland-tallybrook
 unset WAYLAND_DISPLAY QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 
 has_socket() { [[ -S "$Runtime/$Socket" ]]; }

@@ -60,14 +60,22 @@ if grep -i nginx "$WorkDir/test.all"; then
 fi
 ok "no set installs a web server"
 
+# Each stand-in is a small script of the test's own, made executable by name:
+# a mode change through a link would land on the system's command, which an
+# ordinary user may not change and root should not.
+stand_in() {
+    local Name=$1 Body=$2
+    printf '#!/bin/sh\n%s\n' "$Body" >"$FakeBin/$Name"
+    chmod +x "$FakeBin/$Name"
+}
 mkdir "$FakeBin"
-ln -s "$(command -v dirname)" "$FakeBin/dirname"
-printf '#!/bin/sh\nexit 1\n' >"$FakeBin/dpkg-query"
+RealDirname=$(command -v dirname)
+DirnameChanged=$(stat -c %Z "$RealDirname")
+stand_in dirname "exec '$RealDirname' \"\$@\""
+stand_in dpkg-query 'exit 1'
+stand_in apt-get "echo \"\$*\" >>'$Calls'"
 # shellcheck disable=SC2016 # expanded by the small script
-printf '#!/bin/sh\necho "$*" >>"%s"\n' "$Calls" >"$FakeBin/apt-get"
-# shellcheck disable=SC2016 # expanded by the small script
-printf '#!/bin/sh\n[ "$1" = -u ] && echo "$FAKE_UID"\n' >"$FakeBin/id"
-chmod +x "$FakeBin"/*
+stand_in id '[ "$1" = -u ] && echo "$FAKE_UID"'
 
 # Runs the script for Set as the user FakeUid with only the stand-ins on PATH.
 run_install() {
@@ -95,3 +103,7 @@ if ! grep -q "As root, run:" "$WorkDir/out.log" ||
     fail "no command to run as root: $(cat "$WorkDir/out.log")"
 fi
 ok "without root and sudo it names the command to run as root"
+
+[[ "$(stat -c %Z "$RealDirname")" == "$DirnameChanged" ]] ||
+    fail "the status of $RealDirname changed while the stand-ins were made"
+ok "the system's commands are left as they were"

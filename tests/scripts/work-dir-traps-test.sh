@@ -49,3 +49,30 @@ bash -c "$Undoer" undoer "$ScriptsDir/common.sh" "$Record" 2>/dev/null || Status
 UndoDir=$(cat "$Record")
 [[ -n "$UndoDir" && ! -e "$UndoDir" ]] || fail "work directory '$UndoDir' left behind"
 ok "undo_work runs on the way out; its failure fails the script, the work directory goes"
+
+# A script with a private home: what it starts writes its settings there, not
+# into the caller's HOME, and a process of that home that outlives the script
+# fails it and is stopped; one that ends in time does not.
+# shellcheck disable=SC2016 # expanded by the inner shell
+readonly HomeUser='source "$1"; make_work_dir home; use_private_home; echo "$WorkDir" >"$2"
+sh -c "touch \"\$HOME/.settings\" \"\$XDG_CONFIG_HOME/tool.conf\"; sleep $3" &'
+mkdir -m 700 "$WorkDir/caller-home"
+for Row in 0:0 30:1; do
+    Sleep=${Row%%:*} Expected=${Row#*:}
+    Record="$WorkDir/home-$Sleep.name"
+    Status=0
+    HOME="$WorkDir/caller-home" XDG_CONFIG_HOME="" bash -c "$HomeUser" home-user \
+        "$ScriptsDir/common.sh" "$Record" "$Sleep" 2>"$WorkDir/home-$Sleep.err" || Status=$?
+    ((Status == Expected)) ||
+        fail "a child that sleeps ${Sleep}s: exit code $Status, expected $Expected"
+    HomeDir=$(cat "$Record")
+    [[ -n "$HomeDir" && ! -e "$HomeDir" ]] || fail "work directory '$HomeDir' left behind"
+    if pgrep -f "^sleep $Sleep\$" -s 0 >/dev/null; then
+        fail "the child that sleeps ${Sleep}s still runs after the script"
+    fi
+done
+grep -q "still running .*sleep 30" "$WorkDir/home-30.err" ||
+    fail "the leftover process is not named: $(cat "$WorkDir/home-30.err")"
+[[ -z "$(ls -A "$WorkDir/caller-home")" ]] ||
+    fail "the caller's HOME got $(ls -A "$WorkDir/caller-home")"
+ok "a private home keeps the caller's HOME untouched; a process of it left running fails the script"

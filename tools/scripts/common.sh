@@ -10,6 +10,10 @@
 
 readonly SkipCode=77 # what ctest counts as skipped
 readonly StartTimeout=20 # seconds for a server, a display or a window to come up
+readonly LeftoverTimeout=5 # seconds for what a private home's bus started to end after it
+# Where an X server writes the keymaps it compiles, when it may (root may);
+# elsewhere it uses /tmp.
+readonly KeymapOutputDir=/var/lib/xkb
 readonly PollInterval=0.2
 readonly ScreenGeometry=1024x768x24 # an Xvfb screen, WIDTHxHEIGHTxDEPTH
 # The sizes, in pixels, that the window offers its icon at, and the icon theme
@@ -111,6 +115,7 @@ clean_up_work() {
     for Variable in "${PidVariables[@]}"; do
         stop_process "${!Variable:-}"
     done
+    [[ -z "${PrivateHome:-}" ]] || stop_private_home_processes || Status=1
     if declare -F undo_work >/dev/null; then
         undo_work || Status=1
     fi
@@ -124,15 +129,35 @@ has_display_number() { [[ -s "$WorkDir/display" ]]; }
 # Starts Xvfb with one screen of Geometry (WIDTHxHEIGHTxDEPTH) on the first free
 # display number (-displayfd tells it once the server accepts clients), points
 # DISPLAY at it and sets XvfbPid. Further arguments go to Xvfb as they are.
+# Root's server sees an empty folder of its own, in a mount namespace of its
+# own, where the system's keymap folder is: what it compiles never lands in the
+# system. (Another user for the server would not do: clients of root could not
+# share memory with it.)
 start_xvfb() {
-    local Geometry=$1
+    local Geometry=$1 Keymaps=()
     shift
-    Xvfb -displayfd 3 -screen 0 "$Geometry" -nolisten tcp "$@" \
+    # shellcheck disable=SC2016 # expanded by the inner shell
+    [[ ! -w $KeymapOutputDir ]] ||
+        Keymaps=(unshare -m --propagation private sh -c 'mount -t tmpfs -o mode=755 keymaps "$0" &&
+            exec "$@"' "$KeymapOutputDir")
+    "${Keymaps[@]}" Xvfb -displayfd 3 -screen 0 "$Geometry" -nolisten tcp "$@" \
         3>"$WorkDir/display" >"$WorkDir/xvfb.log" 2>&1 &
     XvfbPid=$!
     wait_until "$StartTimeout" has_display_number || fail "Xvfb did not start"
     DISPLAY=":$(head -n 1 "$WorkDir/display")"
     export DISPLAY
+    keep_off_user_session
+}
+
+# What the script starts from here reaches no D-Bus session of the user's, and
+# so neither their accessibility bus nor their screen reader, which would read
+# a test's windows aloud on the user's desktop. The address names a socket in
+# WorkDir that is never made: a client finds no bus there, where without any
+# address it would look for one, or start one and note it in the home. A
+# script that needs a bus starts its own and points the address at it.
+keep_off_user_session() {
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$WorkDir/no-session-bus"
+    unset AT_SPI_BUS_ADDRESS
 }
 
 # Starts Server [OPTION...] Endpoint with its output in WorkDir/server.log,
@@ -149,3 +174,43 @@ start_listening_server() {
 }
 server_listens() { grep -q "^listening on " "$WorkDir/server.log" 2>/dev/null; }
 server_listens_or_ended() { server_listens || has_ended "$1"; }
+
+# Gives everything the script starts from here on a home of its own in
+# WorkDir: HOME, the XDG base directories and XDG_RUNTIME_DIR. A window
+# manager, a D-Bus session and what the bus starts on demand (dconf, xfconf)
+# then keep their settings, caches, sessions and sockets there, never in the
+# user's own home, and they go with WorkDir. On the way out clean_up_work
+# fails the script if a process of that home outlives it.
+use_private_home() {
+    PrivateHome="$WorkDir/home"
+    export HOME="$PrivateHome" XDG_CONFIG_HOME="$PrivateHome/.config" \
+        XDG_CACHE_HOME="$PrivateHome/.cache" XDG_DATA_HOME="$PrivateHome/.local/share" \
+        XDG_STATE_HOME="$PrivateHome/.local/state" XDG_RUNTIME_DIR="$WorkDir/runtime"
+    mkdir -m 700 "$PrivateHome" "$XDG_RUNTIME_DIR"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_CACHE_HOME" "$XDG_DATA_HOME" "$XDG_STATE_HOME"
+}
+
+# The ids of the processes, other than this script, that run with the private
+# home, one a line (none once everything the script started has ended).
+private_home_processes() {
+    local Pid
+    grep -lzxF "HOME=$PrivateHome" /proc/[0-9]*/environ 2>/dev/null >"$WorkDir/home-processes" || true
+    while IFS=/ read -r _ _ Pid _; do
+        [[ $Pid == "$$" ]] || ! kill -0 "$Pid" 2>/dev/null || echo "$Pid"
+    done <"$WorkDir/home-processes"
+}
+no_private_home_processes() { [[ -z "$(private_home_processes)" ]]; }
+
+# Waits for the processes of the private home to end, then stops those still
+# there; fails (returns 1), naming them, if any was left.
+# shellcheck disable=SC2317 # reached through the trap
+stop_private_home_processes() {
+    wait_until "$LeftoverTimeout" no_private_home_processes && return 0
+    local Pid Leftovers=()
+    for Pid in $(private_home_processes); do
+        Leftovers+=("$Pid:$(tr '\0' ' ' <"/proc/$Pid/cmdline" 2>/dev/null)")
+        kill -KILL "$Pid" 2>/dev/null || true
+    done
+    echo "FAILED: still running ${LeftoverTimeout}s after the script: ${Leftovers[*]}" >&2
+    return 1
+}
