@@ -12,9 +12,11 @@ that Orca writes it line by line, and each step waits for what Orca must say
 after it:
 
   a. at start: the focused name box ("Player name");
-  b. after Enter: how many skills came for the player, or that none did (a
-     player without rows, and a failed connection once the service is gone);
-  c. after Tab into the grid and Down: the first row's skill, level and exp.
+  b. after Enter: how many skills came for the player, that none did (a
+     player without rows), or that the service gave no answer (once it is gone);
+  c. after Tab into the grid and Down: the first row's skill, level and exp;
+  d. while a slow service holds a lookup: "Looking up" and the name, and
+     Enters pressed meanwhile send no request of their own.
 
 Ctrl+Q then ends the window with exit code 0.
 
@@ -34,8 +36,8 @@ import tty
 import urllib.parse
 
 from a11y_support import (check, fail, find_libexec, page_rows, POLL_INTERVAL, run_test,
-                          script_values, Session, skip, start_accessibility_bus, start_display,
-                          start_orca, start_server, START_TIMEOUT, wait_for)
+                          script_values, SERVICE_ENDPOINT, Session, skip, start_accessibility_bus,
+                          start_display, start_orca, start_server, START_TIMEOUT, wait_for)
 
 SPEECH_TIMEOUT = 20  # seconds for Orca to say what a step makes it say
 EXIT_TIMEOUT = 10
@@ -48,6 +50,8 @@ AddModule "silent" "sd_generic" "silent.conf"
 DefaultModule "silent"
 """
 SILENT_MODULE_CONF = 'GenericExecuteSynth "true"\n'
+SLOW_LOOKUP_MS = 3000
+QUEUED_ENTERS = 3
 
 
 def require_tools():
@@ -167,6 +171,40 @@ def stop_orca(session):
                 process.wait()
 
 
+def drip_requests(session):
+    return session.log("drip").count("dripping")
+
+
+def check_slow_lookup(session, speech, player):
+    """d. A lookup that the service holds SLOW_LOOKUP_MS: Orca says "Looking up"
+    while it waits, and QUEUED_ENTERS Enters pressed meanwhile, which Orca
+    hears first and hands back, send no request of their own."""
+    drip = os.environ.get("TALLYBROOK_DRIP_SERVER", "")
+    if not os.access(drip, os.X_OK):
+        fail("TALLYBROOK_DRIP_SERVER names no tallybrook-drip-server")
+    session.start("drip", [drip, "--finish-after", str(SLOW_LOOKUP_MS), SERVICE_ENDPOINT])
+    wait_for("the slow server listened",
+             lambda: session.log("drip").startswith("listening on "), START_TIMEOUT)
+    mark = look_up(speech, player)
+    began = time.monotonic()
+    wait_for("the slow lookup's request arrived", lambda: drip_requests(session) >= 1,
+             START_TIMEOUT)
+    speech.expect("d. while the lookup waits", mark, f"Looking up {player}")
+    heard_after = time.monotonic() - began
+    check(heard_after * 1000 < SLOW_LOOKUP_MS,
+          f"'Looking up' heard {heard_after:.1f} s into a {SLOW_LOOKUP_MS / 1000:.0f} s lookup")
+    for _ in range(QUEUED_ENTERS):
+        xdotool("key", "Return")
+    check((time.monotonic() - began) * 1000 < SLOW_LOOKUP_MS,
+          f"{QUEUED_ENTERS} Enters pressed while the lookup waited")
+    speech.expect("d. after the slow lookup", mark, f"No skills found for {player}")
+    # Orca hands keys back a while after they came; a lookup they ran would
+    # have asked the server by now.
+    time.sleep(SLOW_LOOKUP_MS / 1000)
+    requests = drip_requests(session)
+    check(requests == 1, f"the slow lookup and the Enters made meanwhile sent {requests} requests")
+
+
 def run_inside(work_dir, app, server):
     session = Session(work_dir)
     speech = None
@@ -202,7 +240,8 @@ def run_inside(work_dir, app, server):
         speech.expect("c. Tab into the grid, then Down", mark, *expected[0])
         mark = speech.mark()
         xdotool("key", "Tab")
-        speech.expect("Tab back to the name box", mark, "Player name")
+        # The whole name, as the focus arrives, not one character short.
+        speech.expect("Tab back to the name box", mark, "Player name", f"{player} selected")
 
         unknown = values["UnknownPlayer"]
         mark = look_up(speech, unknown)
@@ -214,7 +253,9 @@ def run_inside(work_dir, app, server):
                 process.wait(timeout=EXIT_TIMEOUT)
         few = values["FewPlayer"]
         mark = look_up(speech, few)
-        speech.expect("b. after Enter without a server", mark, f"No skills found for {few}")
+        speech.expect("b. after Enter without a server", mark, "No answer from the hiscore service")
+
+        check_slow_lookup(session, speech, player)
 
         xdotool("key", "ctrl+q")
         try:

@@ -96,6 +96,12 @@ start_private_session() {
     find_window
 }
 
+# Milliseconds of the wall clock, and the requests tallybrook-drip-server has
+# counted in WorkDir/server.log.
+now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
+drip_requests() { grep -c "^dripping" "$WorkDir/server.log" || true; }
+first_request_seen() { (($(drip_requests) >= 1)); }
+
 # Presses button 1 at X,Y, moves the pointer by DX,DY in Steps equal steps a
 # poll interval apart, and lets go.
 #   drag_pointer X Y DX DY STEPS

@@ -28,10 +28,6 @@ readonly Name=Fenlow
 ServerPid="" AppPid=""
 make_work_dir queued-input-e2e AppPid ServerPid XvfbPid
 
-now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
-requests() { grep -c "^dripping" "$WorkDir/server.log" || true; }
-first_request_seen() { (($(requests) >= 1)); }
-
 start_private_session "$DripServer" "$App" --finish-after "$LookupMs"
 look_up "$Name"
 wait_until "$StartTimeout" first_request_seen || fail "the lookup's request did not reach the server"
@@ -51,7 +47,7 @@ ExitAt=$(now_ms)
 Status=0
 wait "$AppPid" || Status=$?
 AppPid=""
-Requests=$(requests)
+Requests=$(drip_requests)
 echo "requests received: $Requests; from the cross to the exit: $((ExitAt - CrossAt)) ms;" \
     "from the request to the exit: $((ExitAt - RequestAt)) ms"
 ((Status == 0)) || fail "ended with exit code $Status"

@@ -112,7 +112,11 @@ TEST(TForm1AccessiblePress, LookupButtonRunsALookup) {
     auto Form = ShowForm();
     TScriptedServer Server(HiscorePage(NumberedRows(2)), TScriptedServer::TAfterScript::Close);
     PointLookupAt(*Form, Server);
+    // The press is answered before the lookup runs, which then tells the
+    // screen reader what it does.
     Press(Form->btnLookup);
+    EXPECT_EQ(Server.Connections(), 0);
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(Server.Connections(), 1);
     EXPECT_EQ(Form->gridHiscores->RowCount(), 3);
     EXPECT_EQ(Form->gridHiscores->Cells(0, 2), QStringLiteral("Skill 2"));
@@ -344,20 +348,30 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, TForm1AccessibleAnnouncement, testing::Values
 
 // --- Telling what a lookup found -----------------------------------------------------
 
+// What the service does with the case's lookup.
+enum class TService {
+    Page,    // answers a page of the case's rows and closes
+    Closes,  // closes the connection without a byte
+    Silent,  // keeps the connection open and sends nothing
+    Refuses, // refuses the connection
+};
+
 struct TNoticeCase {
     const char* Case;
     const char* Name;
-    bool Connects;
+    TService Service;
     int Rows;
     const char* Message;
 };
 
 const TNoticeCase NoticeCases[] = {
-    {"Rows", "Brookfell", true, 24, "24 skills for Brookfell"},
-    {"OneRow", "Tally", true, 1, "1 skill for Tally"},
-    {"NoRows", "Nobody Here", true, 0, "No skills found for Nobody Here"},
-    {"NoConnection", "Tally", false, 0, "No skills found for Tally"},
-    {"NoName", "", true, 0, "No skills found"},
+    {"Rows", "Brookfell", TService::Page, 24, "24 skills for Brookfell"},
+    {"OneRow", "Tally", TService::Page, 1, "1 skill for Tally"},
+    {"NoRows", "Nobody Here", TService::Page, 0, "No skills found for Nobody Here"},
+    {"NoName", "", TService::Page, 0, "No skills found"},
+    {"ClosedUnanswered", "Tally", TService::Closes, 0, "No skills found for Tally"},
+    {"SilentUntilTheLimit", "Tally", TService::Silent, 0, "No answer from the hiscore service"},
+    {"NoConnection", "Tally", TService::Refuses, 0, "No answer from the hiscore service"},
 };
 
 void PrintTo(const TNoticeCase& Case, std::ostream* Out) {
@@ -378,43 +392,71 @@ public:
     TScreenReaderListening& operator=(const TScreenReaderListening&) = delete;
 };
 
+// A silent server holds the lookup until the idle limit, kept short here.
+TNetLimits ShortIdleLimits() {
+    TNetLimits Limits = TestLimits();
+    Limits.IdleTimeout = std::chrono::milliseconds(200);
+    return Limits;
+}
+
 class TForm1LookupNotice : public testing::TestWithParam<TNoticeCase> {
 protected:
     std::unique_ptr<TForm1> Form = ShowForm();
 
-    // Shows of the notification during a lookup of the case, after one
-    // lookup before it.
-    int ShowsDuringLookup(bool ScreenReader) {
+    // The notification's message at each of its shows during a lookup of the
+    // case, after one lookup before it.
+    std::vector<QString> MessagesShownDuringLookup(bool ScreenReader) {
         const TNoticeCase& Case = GetParam();
         LookupWithReply(*Form, HiscorePage(NumberedRows(2)));
-        int Shows = 0;
-        struct TShowCounter : QObject {
-            int& Count;
-            explicit TShowCounter(int& Shows) : Count(Shows) {}
-            bool eventFilter(QObject*, QEvent* Event) override {
-                Count += Event->type() == QEvent::Show;
+        std::vector<QString> Shown;
+        struct TShowRecorder : QObject {
+            std::vector<QString>& Messages;
+            explicit TShowRecorder(std::vector<QString>& Shown) : Messages(Shown) {}
+            bool eventFilter(QObject* Watched, QEvent* Event) override {
+                if (Event->type() == QEvent::Show)
+                    Messages.push_back(static_cast<TNotification*>(Watched)->Message());
                 return false;
             }
-        } Counter(Shows);
-        Form->ntfLookup->installEventFilter(&Counter);
+        } Recorder(Shown);
+        Form->ntfLookup->installEventFilter(&Recorder);
         Form->strUsername->setText(QString::fromUtf8(Case.Name));
         std::optional<TScreenReaderListening> Listening;
         if (ScreenReader)
             Listening.emplace();
-        if (Case.Connects)
+        switch (Case.Service) {
+        case TService::Page:
             LookupWithReply(*Form, HiscorePage(NumberedRows(Case.Rows)));
-        else
+            break;
+        case TService::Closes:
+            LookupWithReply(*Form, "");
+            break;
+        case TService::Silent: {
+            TScriptedServer Server(std::string{}, TScriptedServer::TAfterScript::KeepOpen);
+            PointLookupAt(*Form, Server, ShortIdleLimits());
+            Form->btnLookup->Click();
+            break;
+        }
+        case TService::Refuses:
             LookupRefused(*Form);
-        return Shows;
+            break;
+        }
+        Form->ntfLookup->removeEventFilter(&Recorder);
+        return Shown;
     }
 };
 
 // Orca speaks a notification when it is shown: while a screen reader listens,
-// each lookup shows it anew, named by what came, and it stays out of sight
-// and out of the way.
-TEST_P(TForm1LookupNotice, IsShownNamedByWhatCame) {
+// each lookup shows it as it begins, naming the player, and anew when it
+// ends, named by what came; it stays out of sight and out of the way. Where
+// the service gave no answer at all, the user hears that rather than that
+// the player has no skills.
+TEST_P(TForm1LookupNotice, IsShownAtTheStartAndNamedByWhatCameAtTheEnd) {
     const TNoticeCase& Case = GetParam();
-    EXPECT_EQ(ShowsDuringLookup(true), 1);
+    const QString Name = QString::fromUtf8(Case.Name);
+    const std::vector<QString> Expected{Name.isEmpty() ? QStringLiteral("Looking up")
+                                                       : QStringLiteral("Looking up ") + Name,
+                                        QString::fromUtf8(Case.Message)};
+    EXPECT_EQ(MessagesShownDuringLookup(true), Expected);
     EXPECT_TRUE(Form->ntfLookup->isVisible());
     QAccessibleInterface* Notice = Accessible(Form->ntfLookup);
     ASSERT_NE(Notice, nullptr);
@@ -431,7 +473,7 @@ TEST_P(TForm1LookupNotice, IsShownNamedByWhatCame) {
 // screen reader started later.
 TEST_P(TForm1LookupNotice, WithoutAScreenReaderStaysShownNamedByWhatCame) {
     const TNoticeCase& Case = GetParam();
-    EXPECT_EQ(ShowsDuringLookup(false), 0);
+    EXPECT_TRUE(MessagesShownDuringLookup(false).empty());
     EXPECT_TRUE(Form->ntfLookup->isVisible());
     QAccessibleInterface* Notice = Accessible(Form->ntfLookup);
     ASSERT_NE(Notice, nullptr);
@@ -530,8 +572,12 @@ void PrintTo(const TArrivalCase& Case, std::ostream* Out) {
 class TForm1NameBoxArrival : public TForm1WithScreenReader,
                              public testing::WithParamInterface<TArrivalCase> {};
 
+// The selection and the text it covers, as the box tells them, are the
+// whole name, and so is the one run of its text attributes, wherever asked:
+// Orca 43 reads the text as runs, and one empty at each offset (as Qt's own
+// line edit tells them) loses the last character.
 TEST_P(TForm1NameBoxArrival, TellsOfASelectionOnlyWhenTheBoxHoldsText) {
-    for (const QString& Name : {QString(), QStringLiteral("Fenlow")}) {
+    for (const QString& Name : {QString(), QStringLiteral("Brookfell")}) {
         SCOPED_TRACE(Name.toStdString());
         Form->strUsername->setText(Name);
         Form->gridHiscores->setFocus();
@@ -543,6 +589,20 @@ TEST_P(TForm1NameBoxArrival, TellsOfASelectionOnlyWhenTheBoxHoldsText) {
                                         QAccessible::TextSelectionChanged) != SeenEvents.end();
         EXPECT_EQ(Selected, !Name.isEmpty());
         EXPECT_EQ(Form->strUsername->selectedText(), Name);
+        QAccessibleTextInterface* Text = Accessible(Form->strUsername)->textInterface();
+        ASSERT_NE(Text, nullptr);
+        ASSERT_EQ(Text->characterCount(), Name.size());
+        ASSERT_EQ(Text->selectionCount(), Name.isEmpty() ? 0 : 1);
+        if (Name.isEmpty())
+            continue;
+        int Start = -1;
+        int End = -1;
+        Text->selection(0, &Start, &End);
+        EXPECT_EQ(Text->text(Start, End), Name);
+        for (const int Offset : {0, static_cast<int>(Name.size()) - 1}) {
+            Text->attributes(Offset, &Start, &End);
+            EXPECT_EQ(Text->text(Start, End), Name) << "run at " << Offset;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "GuiTestSupport.h"
 #include "support/TRefusedPort.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QCursor>
@@ -159,97 +160,270 @@ TEST_F(TForm1Focus, OtherKeysDoNotLookUp) {
     EXPECT_EQ(Server.Connections(), 0);
 }
 
-// --- Input made while a lookup blocks ----------------------------------------------
+// --- Input made while a lookup waits ----------------------------------------------
 
-// Input that waits in the queue while a lookup blocks: events stamped, as the
-// platform stamps them, with the time they were made, posted before the first
-// of them runs a lookup of LookupPause against a loopback server.
+// Input stamps, in milliseconds of the platform's clock: the trigger's, and
+// the step between two events made one after the other.
+constexpr quint64 TriggerStamp = 10'000;
+constexpr quint64 StampStep = 10;
+
+// A lookup of LookupPause against a loopback server, begun by the first of the
+// input events posted; the rest waits in the queue behind it, as input made
+// while the lookup runs does, and reaches the application during the lookup
+// as posted events (Qt's accessibility bridge hands keys on that way).
 class TForm1QueuedInput : public testing::Test {
 protected:
     static constexpr std::chrono::milliseconds LookupPause{300};
-    // Stamps of the input clock (milliseconds): the first Enter, then input
-    // made while its lookup blocks, then input made long after it ended.
-    static constexpr quint64 FirstStamp = 10'000;
-    static constexpr quint64 StampStep = 10;
-    static constexpr quint64 LongAfter = FirstStamp + 60'000;
 
     std::unique_ptr<TForm1> Form = ShowForm();
     TScriptedServer Server{{{HiscorePage(NumberedRows(3)), LookupPause}},
                            TScriptedServer::TAfterScript::Close};
-    quint64 Stamp = FirstStamp;
 
     void SetUp() override {
         PointLookupAt(*Form, Server);
         QTest::keyClicks(Form->strUsername, "Fen");
     }
-    // The next stamp while the lookup blocks.
-    quint64 During() { return Stamp += StampStep; }
 
-    void PostKey(Qt::Key Key, const QString& Text, quint64 When) {
+public:
+    // Stamp 0: no time, as on the copies the accessibility bridge hands on.
+    void PostKey(Qt::Key Key, const QString& Text, quint64 Stamp = 0, bool Repeat = false) {
         for (QEvent::Type Type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-            auto* Event = new QKeyEvent(Type, Key, Qt::NoModifier, Text);
-            Event->setTimestamp(When);
+            auto* Event = new QKeyEvent(Type, Key, Qt::NoModifier, Text, Repeat);
+            Event->setTimestamp(Stamp);
             QCoreApplication::postEvent(Form->strUsername, Event);
         }
     }
-    void PostEnter(quint64 When) { PostKey(Qt::Key_Return, QStringLiteral("\r"), When); }
-    void PostClick(QWidget* Button, quint64 When) {
-        const QPointF Centre = QRectF(Button->rect()).center();
-        for (QEvent::Type Type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            auto* Event = new QMouseEvent(
-                Type, Centre, Button->mapToGlobal(Centre), Qt::LeftButton,
-                Type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
-            Event->setTimestamp(When);
-            QCoreApplication::postEvent(Button, Event);
-            When += StampStep / 2;
-        }
+    void PostEnter(quint64 Stamp = 0, bool Repeat = false) {
+        PostKey(Qt::Key_Return, QStringLiteral("\r"), Stamp, Repeat);
+    }
+    void PostMouse(QWidget* Widget, QEvent::Type Type) {
+        const QPointF Centre = QRectF(Widget->rect()).center();
+        QCoreApplication::postEvent(
+            Widget,
+            new QMouseEvent(Type, Centre, Widget->mapToGlobal(Centre), Qt::LeftButton,
+                            Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                            Qt::NoModifier));
+    }
+    void PostClick(QWidget* Widget) {
+        PostMouse(Widget, QEvent::MouseButtonPress);
+        PostMouse(Widget, QEvent::MouseButtonRelease);
     }
     void Deliver() { QCoreApplication::sendPostedEvents(); }
+    TForm1& Window() { return *Form; }
 };
 
-TEST_F(TForm1QueuedInput, EntersAndLookupClicksRunNoLookupAndTypedKeysKeepTheirOrder) {
-    PostEnter(Stamp);
-    PostKey(Qt::Key_L, QStringLiteral("l"), During());
-    for (int Repeat = 0; Repeat < 12; ++Repeat)
-        PostEnter(During());
-    PostKey(Qt::Key_O, QStringLiteral("o"), During());
-    PostClick(Form->btnLookup, During());
-    PostKey(Qt::Key_W, QStringLiteral("w"), During());
+// Triggers that wait behind the lookup: each would run one more, however it
+// reaches the window, and none may. Keys typed among them still arrive, in
+// order, as text in the name box.
+struct TQueuedTriggerCase {
+    const char* Name;
+    void (*Queue)(TForm1QueuedInput& Test);
+    // Sent once the lookup has ended (or nullptr).
+    void (*After)(TForm1QueuedInput& Test);
+};
+
+const TQueuedTriggerCase QueuedTriggerCases[] = {
+    // As Qt's accessibility bridge hands keys on: copies without a time.
+    {"EntersHandedOnWithoutATime",
+     [](TForm1QueuedInput& Test) {
+         for (int Enter = 0; Enter < 3; ++Enter)
+             Test.PostEnter();
+     },
+     nullptr},
+    {"EntersMadeWhileItRan",
+     [](TForm1QueuedInput& Test) {
+         for (quint64 Enter = 1; Enter <= 5; ++Enter)
+             Test.PostEnter(TriggerStamp + Enter * StampStep);
+     },
+     nullptr},
+    // The trigger handled late (the process stalled): Enters made before its
+    // handling carry stamps long before the lookup's end.
+    {"EntersMadeBeforeALateTrigger",
+     [](TForm1QueuedInput& Test) {
+         for (quint64 Enter = 1; Enter <= 5; ++Enter)
+             Test.PostEnter(TriggerStamp - Enter * StampStep);
+     },
+     nullptr},
+    {"KeyRepeatsOfAHeldEnter",
+     [](TForm1QueuedInput& Test) {
+         for (int Repeat = 0; Repeat < 12; ++Repeat)
+             Test.PostEnter(0, true);
+     },
+     [](TForm1QueuedInput& Test) {
+         for (int Repeat = 0; Repeat < 12; ++Repeat)
+             Test.PostEnter(0, true);
+     }},
+    {"LookupClicks",
+     [](TForm1QueuedInput& Test) {
+         Test.PostClick(Test.Window().btnLookup);
+         Test.PostClick(Test.Window().btnLookup);
+     },
+     nullptr},
+    {"LookupPressedWhileItRanAndReleasedAfter",
+     [](TForm1QueuedInput& Test) {
+         Test.PostMouse(Test.Window().btnLookup, QEvent::MouseButtonPress);
+     },
+     [](TForm1QueuedInput& Test) {
+         Test.PostMouse(Test.Window().btnLookup, QEvent::MouseButtonRelease);
+     }},
+};
+
+class TForm1QueuedTrigger : public TForm1QueuedInput,
+                            public testing::WithParamInterface<TQueuedTriggerCase> {};
+
+TEST_P(TForm1QueuedTrigger, RunsNoLookupAndTypedKeysKeepTheirOrder) {
+    const TQueuedTriggerCase& Case = GetParam();
+    PostEnter(TriggerStamp);
+    PostKey(Qt::Key_L, QStringLiteral("l"));
+    Case.Queue(*this);
+    PostKey(Qt::Key_O, QStringLiteral("o"));
+    Case.Queue(*this);
+    PostKey(Qt::Key_W, QStringLiteral("w"));
     Deliver();
+    if (Case.After != nullptr) {
+        Case.After(*this);
+        Deliver();
+    }
+    ASSERT_TRUE(Server.WaitUntilIdle(TScriptedServer::RequestWaitTimeout));
     EXPECT_EQ(Server.Connections(), 1);
     EXPECT_NE(Server.Request().find("user1=Fen HTTP/1.1"), std::string::npos);
     EXPECT_EQ(Form->strUsername->text(), QStringLiteral("Fenlow"));
     EXPECT_EQ(Form->gridHiscores->RowCount(), 4);
 
-    // Input made after the lookup ended runs one, with the name as it is then.
-    PostEnter(LongAfter);
+    // A trigger made after the lookup ended runs one, with the name as it is then.
+    PostEnter(TriggerStamp + 60'000);
     Deliver();
     ASSERT_TRUE(Server.WaitUntilIdle(TScriptedServer::RequestWaitTimeout));
     EXPECT_EQ(Server.Connections(), 2);
     EXPECT_NE(Server.Request().find("user1=Fenlow HTTP/1.1"), std::string::npos);
 }
 
-TEST_F(TForm1QueuedInput, ExitClickEndsTheProgramBeforeAnyOtherLookup) {
-    PostEnter(Stamp);
-    PostEnter(During());
-    PostClick(Form->cmdExit, During());
-    PostEnter(During());
-    // Made after the lookup ended, but behind the exit in the queue.
-    PostEnter(LongAfter);
-    Deliver();
-    EXPECT_EQ(Server.Connections(), 1);
-    EXPECT_EQ(RunMessageLoop(), 0);
-    EXPECT_EQ(Server.Connections(), 1);
+INSTANTIATE_TEST_SUITE_P(EveryPath, TForm1QueuedTrigger, testing::ValuesIn(QueuedTriggerCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+// X11 repeats a held key as a release and a press of the same moment, which
+// Qt flags as a repeat only when it finds both queued together.
+struct TEnterAgainCase {
+    const char* Name;
+    quint64 ReleasedAt;
+    quint64 PressedAt;
+    int Lookups;
+};
+
+const TEnterAgainCase EnterAgainCases[] = {
+    {"PressAtTheMomentOfTheRelease", 20'000, 20'000, 0},
+    {"PressAfterTheRelease", 20'000, 20'090, 1},
+    {"NeitherTimed", 0, 0, 1},
+};
+
+class TForm1EnterAgain : public TForm1QueuedInput,
+                         public testing::WithParamInterface<TEnterAgainCase> {};
+
+TEST_P(TForm1EnterAgain, RunsALookupOnlyWhenPressedAnew) {
+    const TEnterAgainCase& Case = GetParam();
+    QKeyEvent Release(QEvent::KeyRelease, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    Release.setTimestamp(Case.ReleasedAt);
+    QApplication::sendEvent(Form->strUsername, &Release);
+    QKeyEvent Press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    Press.setTimestamp(Case.PressedAt);
+    QApplication::sendEvent(Form->strUsername, &Press);
+    ASSERT_TRUE(Server.WaitUntilIdle(TScriptedServer::RequestWaitTimeout));
+    EXPECT_EQ(Server.Connections(), Case.Lookups);
 }
 
-// Events that carry no time (made up by a test or another program) are taken
-// as they come, each Enter a lookup.
-TEST_F(TForm1QueuedInput, EntersWithoutATimeEachRunALookup) {
-    for (int Enter = 0; Enter < 2; ++Enter)
-        PostEnter(0);
+INSTANTIATE_TEST_SUITE_P(Stamps, TForm1EnterAgain, testing::ValuesIn(EnterAgainCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
+TEST_F(TForm1QueuedInput, ExitClickEndsTheProgramBeforeAnyOtherLookup) {
+    PostEnter(TriggerStamp);
+    PostEnter();
+    PostClick(Form->cmdExit);
+    PostEnter();
+    EXPECT_EQ(RunMessageLoop(), 0);
+    EXPECT_EQ(Server.Connections(), 1);
+    EXPECT_EQ(Form->gridHiscores->RowCount(), 4);
+}
+
+// A screen reader's press action runs the command with no input event under
+// way; the Enters queued behind it run none either.
+TEST_F(TForm1QueuedInput, PressActionRunsOneLookupAndEntersQueuedBehindItNone) {
+    QAccessibleInterface* Button = QAccessible::queryAccessibleInterface(Form->btnLookup);
+    ASSERT_NE(Button, nullptr);
+    ASSERT_NE(Button->actionInterface(), nullptr);
+    Button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    for (int Enter = 0; Enter < 3; ++Enter)
+        PostEnter();
     Deliver();
     ASSERT_TRUE(Server.WaitUntilIdle(TScriptedServer::RequestWaitTimeout));
+    EXPECT_EQ(Server.Connections(), 1);
+    EXPECT_EQ(Form->gridHiscores->RowCount(), 4);
+}
+
+// What the window serves while the lookup waits (a timer, a repaint) and
+// what reaches it in that time as a screen reader's press: the press runs no
+// second lookup, and the repaint shows the grid as the command left it, cut
+// to its first row. Input posted then arrives after the lookup, in order.
+TEST_F(TForm1QueuedInput, ServesTimersAndRepaintsWhileItWaitsAndInputAfterItInOrder) {
+    PostEnter();
+    Deliver();
+    ASSERT_EQ(Form->gridHiscores->RowCount(), 4);
+    TRzStringGrid& Grid = *Form->gridHiscores;
+
+    std::vector<std::string> Seen;
+    auto Note = [&](const std::string& What) {
+        Seen.push_back(What + " at " + std::to_string(Grid.RowCount()) + " rows");
+    };
+    struct TInputRecorder : QObject {
+        std::function<void(const std::string&)> Note;
+        bool eventFilter(QObject*, QEvent* Event) override {
+            if (Event->type() == QEvent::MouseButtonPress)
+                Note("press");
+            if (Event->type() != QEvent::KeyPress)
+                return false;
+            // The Enter that begins the lookup is not what waits.
+            const auto* Key = static_cast<QKeyEvent*>(Event);
+            if (Key->key() != Qt::Key_Return)
+                Note("key " + Key->text().toStdString());
+            return false;
+        }
+    } Recorder;
+    Recorder.Note = Note;
+    Form->strUsername->installEventFilter(&Recorder);
+    std::set<int> RowsPainted;
+    const TRzStringGrid::TDrawCellEvent Draw = Grid.OnDrawCell;
+    Grid.OnDrawCell = [&](TRzStringGrid& Sender, int ACol, int ARow, const QRect& Rect,
+                          TGridDrawState State) {
+        RowsPainted.insert(ARow);
+        Draw(Sender, ACol, ARow, Rect, State);
+    };
+    QTimer::singleShot(LookupPause / 4, Form.get(), [&] {
+        Note("timer");
+        PostKey(Qt::Key_L, QStringLiteral("l"));
+        PostMouse(Form->strUsername, QEvent::MouseButtonPress);
+        PostMouse(Form->strUsername, QEvent::MouseButtonRelease);
+        PostKey(Qt::Key_O, QStringLiteral("o"));
+        Form->btnLookup->Click();
+        RowsPainted.clear();
+        Grid.update();
+    });
+    QTimer::singleShot(LookupPause / 2, Form.get(), [&] {
+        std::string Painted = "painted rows";
+        for (int Row : RowsPainted)
+            Painted += " " + std::to_string(Row);
+        Note(Painted);
+    });
+
+    PostEnter();
+    Deliver();
+    Grid.OnDrawCell = Draw;
+    Form->strUsername->removeEventFilter(&Recorder);
+
+    const std::vector<std::string> Expected{"timer at 1 rows", "painted rows 0 at 1 rows",
+                                            "key l at 4 rows", "press at 4 rows",
+                                            "key o at 4 rows"};
+    EXPECT_EQ(Seen, Expected);
     EXPECT_EQ(Server.Connections(), 2);
+    EXPECT_EQ(Form->strUsername->text(), QStringLiteral("Fenlo"));
 }
 
 // --- What the name box takes ----------------------------------------------------

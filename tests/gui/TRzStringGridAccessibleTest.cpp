@@ -121,4 +121,49 @@ TEST_P(TGridFocusEventTest, MovingTheCurrentCellNamesExactlyThatCell) {
 INSTANTIATE_TEST_SUITE_P(Cells, TGridFocusEventTest, testing::ValuesIn(CurrentCellCases),
                          [](const auto& Info) { return std::string(Info.param.Name); });
 
+// A screen reader is given a cell's text without the blanks and line breaks
+// around it (Orca drops a name that ends with a line break, and speaks
+// nothing of the cell); the grid keeps and draws the text as it came.
+struct TSpokenCellCase {
+    const char* Name;
+    const char* Text; // UTF-8
+    const char* Spoken;
+};
+
+const TSpokenCellCase SpokenCellCases[] = {
+    {"Plain", "1,744,323", "1,744,323"},
+    {"TrailingLineBreak", "1,744,323\n", "1,744,323"},
+    {"LineBreaksAround", "\r\n1,744,323\r\n", "1,744,323"},
+    {"BlanksAndTabs", "  Pottery \t", "Pottery"},
+    {"NoBreakSpaces", "\u00A042\u00A0", "42"},
+    {"InnerBreaksAndBlanksStay", " Deep  Sea\nFishing\n", "Deep  Sea\nFishing"},
+    {"NothingButBlanks", " \n ", ""},
+};
+
+class TGridSpokenCellTest : public testing::TestWithParam<TSpokenCellCase> {};
+
+TEST_P(TGridSpokenCellTest, NameIsTheTextWithoutTheBlanksAroundIt) {
+    const TSpokenCellCase& Case = GetParam();
+    const QString Text = QString::fromUtf8(Case.Text);
+    TRzStringGrid Grid;
+    Grid.SetTitleRow(true);
+    Grid.SetColCount(Cols);
+    Grid.SetRowCount(2);
+    Grid.SetCells(0, 0, Text);
+    Grid.SetCells(2, 1, Text);
+    QAccessibleInterface* Table = QAccessible::queryAccessibleInterface(&Grid);
+    ASSERT_NE(Table, nullptr);
+    for (const QPoint Cell : {QPoint(0, 0), QPoint(2, 1)}) {
+        QAccessibleInterface* Accessible =
+            Table->child(Grid.AccessibleChildIndex(Cell.x(), Cell.y()));
+        ASSERT_NE(Accessible, nullptr);
+        EXPECT_EQ(Accessible->text(QAccessible::Name), QString::fromUtf8(Case.Spoken))
+            << "cell " << Cell.x() << ", " << Cell.y();
+        EXPECT_EQ(Grid.Cells(Cell.x(), Cell.y()), Text);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, TGridSpokenCellTest, testing::ValuesIn(SpokenCellCases),
+                         [](const auto& Info) { return std::string(Info.param.Name); });
+
 } // namespace

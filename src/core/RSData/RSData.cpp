@@ -91,6 +91,7 @@ bool THiscores::FetchHiscores(const std::string& Username) {
     Data.Username = Username;
     TEarlierResult Earlier = TakeEarlierResult();
     CountRows();
+    FReplyEndedAtLimit = false;
 
     // Replacing the previous client closes its connection first: a server
     // that serves one connection at a time takes the new one only then.
@@ -116,6 +117,7 @@ bool THiscores::FetchHiscores(const std::string& Username) {
 
     // The headers and the decoded body: no chunk-size line reaches a row.
     std::string Reply = FClient->ReceiveLn(ReplyDelimiter, TReplyFraming::Http);
+    FReplyEndedAtLimit = FClient->ReceiveEndedAtLimit();
     if (FEndpoint.OnReply)
         FEndpoint.OnReply(Reply);
     ExtractRows(std::move(Reply));

@@ -77,6 +77,12 @@ public:
     // process until the next.
     static void HandBackFreedMemory();
 
+    // Whether the latest lookup's reply stopped at a limit of the network
+    // layer (no byte for the idle time, past the overall time, at the size
+    // cap) rather than at its end or the server's close; false when no
+    // connection was made.
+    bool ReplyEndedAtLimit() const { return FReplyEndedAtLimit; }
+
     const std::string& HiscoresURL() const { return FURL; }
     // Stores a non-empty Value; an empty one is refused with a message box and
     // the old value stays.
@@ -108,4 +114,5 @@ private:
     std::unique_ptr<TTcpClient> FClient;
     std::unique_ptr<TRegExpr> FRegex;
     std::string FURL;
+    bool FReplyEndedAtLimit = false;
 };

@@ -269,6 +269,7 @@ long TTcpClient::PeekInto(std::string& Window, std::size_t Room) {
 }
 
 std::string TTcpClient::ReceiveLn(std::string_view Delimiter, TReplyFraming Framing) {
+    FReceiveEndedAtLimit = false;
     if (!Connected()) {
         ReportError(ENOTCONN);
         return {};
@@ -285,8 +286,12 @@ std::string TTcpClient::ReceiveLn(std::string_view Delimiter, TReplyFraming Fram
         // reply; wait only when nothing is there yet.
         const long Peeked = PeekInto(Window, PeekRoom(Taken));
         if (Peeked == PeekWouldBlock) {
-            if (!WaitReadable(OverallDeadline, Hook))
+            // A wait fails at its time-out: the socket itself reports its
+            // errors as readable.
+            if (!WaitReadable(OverallDeadline, Hook)) {
+                FReceiveEndedAtLimit = true;
                 break;
+            }
             continue;
         }
         if (Peeked <= 0)
@@ -299,8 +304,11 @@ std::string TTcpClient::ReceiveLn(std::string_view Delimiter, TReplyFraming Fram
         Taken += Count;
         if (!Decoder.Finished() && Clock::now() >= OverallDeadline) {
             ReportError(ETIMEDOUT);
+            FReceiveEndedAtLimit = true;
             break;
         }
     }
+    if (!Decoder.Finished() && Taken >= FLimits.MaxReplyBytes)
+        FReceiveEndedAtLimit = true;
     return Decoder.TakeText();
 }

@@ -61,6 +61,9 @@ public:
     // taken reach the size limit first, returns what was decoded until then.
     // A delimiter that is part of "HTTP" must be read Raw.
     std::string ReceiveLn(std::string_view Delimiter, TReplyFraming Framing = TReplyFraming::Http);
+    // Whether the latest ReceiveLn stopped at a limit (no byte for the idle
+    // time, past the overall time, at the size cap) before the reply's end.
+    bool ReceiveEndedAtLimit() const { return FReceiveEndedAtLimit; }
 
     TSocketErrorEvent OnError;
     // Called while a blocking call waits, to keep a user interface answering.
@@ -91,4 +94,5 @@ private:
     std::string FRemoteHost;
     std::string FRemotePort;
     int FSocket = -1;
+    bool FReceiveEndedAtLimit = false;
 };

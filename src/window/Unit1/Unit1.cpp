@@ -231,6 +231,7 @@ void TForm1::CreateNameBox() {
     strUsername->OnKeyPress = [this](TRzEdit& Sender, char& Key) {
         strUsernameKeyPress(Sender, Key);
     };
+    strUsername->installEventFilter(this);
 }
 
 void TForm1::CreateNotification() {
@@ -354,24 +355,70 @@ void TForm1::cmdExitClick(QObject&) {
 
 void TForm1::strUsernameKeyPress(QObject&, char& Key) {
     TApplication::Guard([&] {
-        if (Key == TRzEdit::EnterKey)
+        // A held Enter repeats, but a person pressed it once.
+        const auto* Stroke = dynamic_cast<const QKeyEvent*>(TApplication::CurrentInput());
+        if (Key == TRzEdit::EnterKey && !IsKeyRepeat(Stroke))
             btnLookup->Click();
     });
 }
 
+// On X11 a repeat is a release and a press of the same moment, and Qt flags
+// it only when it finds both queued together: the press that comes at the
+// very time of the release before it is the key repeating too.
+bool TForm1::IsKeyRepeat(const QKeyEvent* Stroke) const {
+    return Stroke != nullptr &&
+           (Stroke->isAutoRepeat() ||
+            (Stroke->timestamp() != 0 && Stroke->timestamp() == FEnterReleasedAt));
+}
+
+bool TForm1::eventFilter(QObject* Watched, QEvent* Event) {
+    if (Watched == strUsername && Event->type() == QEvent::KeyRelease) {
+        const auto* Release = static_cast<const QKeyEvent*>(Event);
+        if (Release->key() == Qt::Key_Return || Release->key() == Qt::Key_Enter)
+            FEnterReleasedAt = Release->timestamp();
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+bool TForm1::IsLookupTrigger(const QObject& Receiver, const QInputEvent& Event) const {
+    switch (Event.type()) {
+    case QEvent::KeyPress: {
+        // Enter runs the command from the name box, and does nothing elsewhere.
+        const int Key = static_cast<const QKeyEvent&>(Event).key();
+        return Key == Qt::Key_Return || Key == Qt::Key_Enter;
+    }
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        return &Receiver == btnLookup;
+    default:
+        return false;
+    }
+}
+
 void TForm1::btnLookupClick(QObject&) {
-    // A lookup blocks the window, and Enters, key repeats and Lookup clicks
-    // made meanwhile wait in the queue. They run no lookup: each would block
-    // the window again for a result its user has not yet seen, without bound,
-    // and hold up the exit button behind it. The user sees the result and the
-    // name box, with what was typed meanwhile, and asks again. Once the end is
-    // asked for, no lookup runs either.
-    const QInputEvent* Trigger = TApplication::CurrentInput();
-    if (TApplication::Terminating() ||
-        (Trigger != nullptr && FBlockedInput.MadeWhileBlocked(*Trigger)))
+    // One lookup at a time: while one waits the window answers the desktop and
+    // a screen reader, and a press that reaches it that way runs none. Once
+    // the end is asked for, none runs either.
+    if (FLookupRunning || TApplication::Terminating())
         return;
-    FBlockedInput.Begin(Trigger);
+    FLookupRunning = true;
+    TApplication::Guard([this] { LookUpWithInputWaiting(); });
+    FLookupRunning = false;
+}
+
+void TForm1::LookUpWithInputWaiting() {
+    // Enters, key repeats and Lookup presses made while the lookup runs wait
+    // with the rest of the input and then run no lookup: each would block the
+    // window again for a result its user has not yet seen, without bound, and
+    // hold up the exit button behind it. The user sees the result and the
+    // name box, with what was typed meanwhile, and asks again.
+    TInputBlock Block([this](const QObject& Receiver, const QInputEvent& Event) {
+        return IsLookupTrigger(Receiver, Event);
+    });
     const QString Name = strUsername->text();
+    ntfLookup->Announce(Name.isEmpty() ? QStringLiteral("Looking up")
+                                       : QStringLiteral("Looking up %1").arg(Name));
+    bool Answered = false;
     int Found = 0;
     TApplication::Guard([&] {
         // The lookup blocks the window: the pointer says so until it ends.
@@ -380,6 +427,8 @@ void TForm1::btnLookupClick(QObject&) {
         // Rows past the measured ones are hidden now and are written anew
         // before any of them shows again: their texts can go.
         gridHiscores->ForgetTextsFrom(MeasuredRows);
+        // Between its own looks at the connection, the lookup's wait serves the desktop.
+        hsLookup->OnWait = [] { TInputBlock::ServeWindowSystem(TNetLimits::WaitHookInterval); };
         if (!hsLookup->FetchHiscores(Name.toLocal8Bit().toStdString()))
             return;
         gridHiscores->SetCells(0, 0, QStringLiteral("Skill"));
@@ -394,6 +443,7 @@ void TForm1::btnLookupClick(QObject&) {
             gridHiscores->SetCellsLocal8Bit(2, I, Row.Exp);
         }
         Found = std::max(Count, 0);
+        Answered = Found > 0 || !hsLookup->ReplyEndedAtLimit();
         getWidestText(*gridHiscores, 0);
         getWidestText(*gridHiscores, 1);
         getWidestText(*gridHiscores, 2);
@@ -401,18 +451,20 @@ void TForm1::btnLookupClick(QObject&) {
     // Only now are the earlier results' texts gone from the grid too: the
     // rows measured for the widths kept them until they were written over.
     THiscores::HandBackFreedMemory();
-    FBlockedInput.End();
     // However the command ended, it changed the table: a screen reader hears
     // that new results (or none) are there, and what they are.
     gridHiscores->AnnounceNewContents();
-    AnnounceLookup(Name, Found);
+    AnnounceLookup(Name, Answered, Found);
+    Block.End();
 }
 
-// A failed lookup shows nothing on screen and is not told apart from a page
-// without rows here either.
-void TForm1::AnnounceLookup(const QString& Name, int Found) {
+// The screen shows nothing of a lookup that got no answer; only a screen
+// reader is told, so that its user does not wait for rows that will not come.
+void TForm1::AnnounceLookup(const QString& Name, bool Answered, int Found) {
     QString Message;
-    if (Found == 1)
+    if (!Answered)
+        Message = QStringLiteral("No answer from the hiscore service");
+    else if (Found == 1)
         Message = QStringLiteral("1 skill for %1").arg(Name);
     else if (Found > 1)
         Message = QStringLiteral("%1 skills for %2").arg(Found).arg(Name);

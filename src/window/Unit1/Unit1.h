@@ -1,8 +1,8 @@
 #pragma once
 
-#include "TBlockedInput.h"
 #include "core/BuildConfig.h"
 #include "core/RSData/RSData.h"
+#include "window/controls/TInputBlock.h"
 #include "window/controls/TNotification.h"
 #include "window/controls/TRzEdit.h"
 #include "window/controls/TRzLabel.h"
@@ -71,6 +71,7 @@ public:
     void getWidestText(TRzStringGrid& Grid, int ACol);
 
 protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
     void showEvent(QShowEvent* Event) override;
     void changeEvent(QEvent* Event) override;
     void mousePressEvent(QMouseEvent* Event) override;
@@ -85,13 +86,24 @@ private:
     void CreateNameBox();
     void CreateNotification();
     void CreateQuitShortcut();
-    // Tells a screen reader that Found skills came for Name (none: 0).
-    void AnnounceLookup(const QString& Name, int Found);
+    // The Lookup command's lookup, with the input made meanwhile held back.
+    void LookUpWithInputWaiting();
+    // Whether Stroke (nullptr: no key) is Enter repeating while held down.
+    bool IsKeyRepeat(const QKeyEvent* Stroke) const;
+    // Whether Event, on its way to Receiver, would run the Lookup command.
+    bool IsLookupTrigger(const QObject& Receiver, const QInputEvent& Event) const;
+    // Tells a screen reader what the lookup for Name came to: Found skills,
+    // or no answer from the service at all.
+    void AnnounceLookup(const QString& Name, bool Answered, int Found);
     void CentreOnScreen();
 
     bool FShown = false;
-    // When the latest lookup ended, on the clock of the input it blocked.
-    TBlockedInput FBlockedInput;
+    // A lookup runs: the window answers the desktop meanwhile, and nothing
+    // that reaches it that way starts another.
+    bool FLookupRunning = false;
+    // When Enter last went up in the name box, on the platform's input clock
+    // (0: never, or no time given).
+    quint64 FEnterReleasedAt = 0;
 };
 
 // The one main window, set by the entry point.

@@ -1,6 +1,8 @@
 #include "TAccessibleControls.h"
 
 #include "TAccessibleFactory.h"
+#include "TRzEdit.h"
+#include "TRzEditAccessible.h"
 #include "TRzStringGrid.h"
 #include "TRzStringGridAccessible.h"
 #include "TRzURLLabel.h"
@@ -9,4 +11,5 @@
 void TAccessibleControls::Install() {
     TAccessibleFactory<TRzStringGrid, TRzStringGridAccessible>::Install();
     TAccessibleFactory<TRzURLLabel, TRzURLLabelAccessible>::Install();
+    TAccessibleFactory<TRzEdit, TRzEditAccessible>::Install();
 }

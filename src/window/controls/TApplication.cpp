@@ -1,6 +1,7 @@
 #include "TApplication.h"
 
 #include "MessageBoxes.h"
+#include "TInputBlock.h"
 
 #include <QMetaObject>
 #include <cstdlib>
@@ -85,6 +86,10 @@ const QInputEvent* TApplication::CurrentInput() {
 }
 
 bool TApplication::notify(QObject* Receiver, QEvent* Event) {
+    // Before anything else sees it, not even the application's event filters
+    // (Qt's accessibility bridge is one): input that waits out a command.
+    if (Receiver != nullptr && TInputBlock::Intercept(*Receiver, *Event))
+        return true;
     // Delivery nests (the window passes an event on to a widget): the inner
     // event is the current one until it is delivered.
     const QInputEvent* const Outer = FCurrentInput;

@@ -50,7 +50,8 @@ public:
     // the screen a press was, when it was made).
     static const QInputEvent* CurrentInput();
 
-    // The last resort for an exception that a guard did not catch.
+    // The last resort for an exception that a guard did not catch; the first
+    // look at every event for a TInputBlock.
     bool notify(QObject* Receiver, QEvent* Event) override;
 
 private:

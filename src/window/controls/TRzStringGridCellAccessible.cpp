@@ -55,7 +55,9 @@ int TRzStringGridCellAccessible::indexOfChild(const QAccessibleInterface*) const
 QString TRzStringGridCellAccessible::text(QAccessible::Text T) const {
     if (T != QAccessible::Name || FGrid == nullptr)
         return {};
-    return FGrid->Cells(FCol, FRow);
+    // Orca drops a name that ends with a line break; the blanks around a
+    // text say nothing anyway. The grid keeps and draws the text as it came.
+    return FGrid->Cells(FCol, FRow).trimmed();
 }
 
 void TRzStringGridCellAccessible::setText(QAccessible::Text, const QString&) {}

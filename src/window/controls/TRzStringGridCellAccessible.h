@@ -5,7 +5,8 @@
 
 class TRzStringGrid;
 
-// One cell of a string grid as a screen reader sees it: its text is the name.
+// One cell of a string grid as a screen reader sees it: its text, without the
+// blanks and line breaks around it, is the name.
 // It reads the grid through its public operations whenever asked, so it stays
 // right while texts change, and it is invalid while its row or column lies
 // beyond RowCount or ColCount. A cell of the title rows is a column header: it

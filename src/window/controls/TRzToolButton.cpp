@@ -1,6 +1,9 @@
 #include "TRzToolButton.h"
 
+#include "TApplication.h"
+
 #include <QFontDatabase>
+#include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -8,7 +11,17 @@ TRzToolButton::TRzToolButton(QWidget* Parent) : QToolButton(Parent) {
     setAutoRaise(true);
     setToolButtonStyle(Qt::ToolButtonTextOnly);
     setFocusPolicy(Qt::NoFocus);
-    connect(this, &QToolButton::clicked, this, &TRzToolButton::Click);
+    connect(this, &QToolButton::clicked, this, &TRzToolButton::ClickedAsked);
+}
+
+// A click with no input under way is a screen reader's press action, whose
+// caller waits for the answer to its call: the click runs once the call has
+// returned, and the screen reader is free to hear what the click brings about.
+void TRzToolButton::ClickedAsked() {
+    if (TApplication::CurrentInput() != nullptr)
+        Click();
+    else
+        QMetaObject::invokeMethod(this, &TRzToolButton::Click, Qt::QueuedConnection);
 }
 
 void TRzToolButton::SetFontColor(const QColor& Value) {

@@ -38,7 +38,8 @@ public:
     void SetCaption(const QString& Value) { setText(Value); }
     void SetFontColor(const QColor& Value);
 
-    // Runs the click action at once, as a mouse click would.
+    // Runs the click action at once, as a mouse click does. A screen
+    // reader's press action runs it once its call has been answered.
     void Click();
     // True when the close glyph is drawn as a cross because the font is missing.
     bool DrawsCloseCross() const;
@@ -54,6 +55,9 @@ protected:
 
 private:
     enum class TLook { Rest, Hovered, Pressed };
+
+    // The button's own click: by the mouse, or asked for by a screen reader.
+    void ClickedAsked();
 
     TLook CurrentLook() const;
     void DrawPanel(QPainter& Painter, TLook Look);
