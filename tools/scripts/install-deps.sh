@@ -18,13 +18,12 @@ readonly RunSet=(cmake ninja-build g++ make pkg-config
     qt6-base-dev libgl-dev qt6-wayland libpcre2-dev fonts-liberation util-linux iproute2)
 readonly PackageSet=(dpkg-dev file binutils gzip git)
 readonly TestSet=(googletest libgtest-dev libgmock-dev libbenchmark-dev qt6-base-private-dev
-    libfreetype-dev
     xvfb xauth xdotool imagemagick x11-utils libx11-dev libxfixes-dev libxcursor-dev
     libxcb-damage0-dev libxcb-xtest0-dev
     weston at-spi2-core python3 python3-pyatspi gir1.2-atspi-2.0 dbus-daemon dbus-bin
     clang libclang-rt-14-dev valgrind clang-format clang-tidy shellcheck
     desktop-file-utils appstream libxml2-utils librsvg2-bin lintian man-db
-    curl hyperfine procps netbase fonts-tlwg-loma-ttf fonts-lohit-deva
+    curl procps netbase fonts-tlwg-loma-ttf fonts-lohit-deva
     openbox xfwm4 bspwm orca speech-dispatcher speech-dispatcher-audio-plugins libao4)
 # Seconds to wait for the package manager's lock when another apt run or the
 # unattended upgrades hold it.
