@@ -211,6 +211,9 @@ stop_private_home_processes() {
         Leftovers+=("$Pid:$(tr '\0' ' ' <"/proc/$Pid/cmdline" 2>/dev/null)")
         kill -KILL "$Pid" 2>/dev/null || true
     done
+    # A killed process is gone only once the system has run it to its end,
+    # which on a loaded machine comes some time after the kill.
+    wait_until "$LeftoverTimeout" no_private_home_processes || true
     echo "FAILED: still running ${LeftoverTimeout}s after the script: ${Leftovers[*]}" >&2
     return 1
 }
