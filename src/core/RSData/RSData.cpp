@@ -72,10 +72,6 @@ THiscores::TEarlierResult THiscores::TakeEarlierResult() {
     return Earlier;
 }
 
-void THiscores::Release(TEarlierResult Earlier) {
-    Earlier = {};
-}
-
 void THiscores::HandBackFreedMemory() {
     // The blocks of thousands of small texts, or of one large text the
     // allocator took from its heap, stay with the process unless it is asked
@@ -101,10 +97,8 @@ bool THiscores::FetchHiscores(const std::string& Username) {
     FClient->SetRemoteHost(FEndpoint.Host);
     FClient->SetRemotePort(FEndpoint.Port);
     FClient->Connect();
-    if (!FClient->Connected()) {
-        Release(std::move(Earlier));
+    if (!FClient->Connected())
         return false;
-    }
 
     // A failing send is not fatal: whatever the server answers is still read.
     // The lines leave in one packet, which the server reads at once.
@@ -113,7 +107,7 @@ bool THiscores::FetchHiscores(const std::string& Username) {
     FClient->SendLn(std::string("Host: ") + HiscoresHost, LineEnd, TPush::WithNextLine);
     FClient->SendLn("", LineEnd);
     // While the server prepares its answer, the previous result is freed.
-    Release(std::move(Earlier));
+    Earlier = {};
 
     // The headers and the decoded body: no chunk-size line reaches a row.
     std::string Reply = FClient->ReceiveLn(ReplyDelimiter, TReplyFraming::Http);

@@ -104,8 +104,6 @@ private:
     // Takes the previous lookup's rows and reply out of the component, which
     // then holds none.
     TEarlierResult TakeEarlierResult();
-    // Frees them.
-    static void Release(TEarlierResult Earlier);
     void ExtractRows(std::string Reply);
     void AddRow(std::string Skill, std::string Rank, std::string Level, std::string Exp);
     void CountRows();
