@@ -14,7 +14,6 @@
 #include <QLocale>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QTest>
 #include <cmath>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -32,12 +31,12 @@ std::vector<RawHSDat> CraftRows() {
     const char* Crafts[] = {
         "Weaving",      "Brewing",     "Glassblowing", "Joinery",     "Woodcarving", "Pottery",
         "Candlemaking", "Bookbinding", "Tanning",      "Basketry",    "Coopering",   "Thatching",
-        "Dyeing",       "Smithing",    "Masonry",      "Ropemaking",  "Wheelwright", "Lacemaking",
+        "Dyeing",       "Chandlery",   "Masonry",      "Ropemaking",  "Wheelwright", "Lacemaking",
         "Quilting",     "Spinning",    "Felting",      "Papermaking", "Gilding",     "Engraving",
         "Etching",      "Clockmaking"};
     std::vector<RawHSDat> Rows;
     int Exp = 1'539'071;
-    int Level = 99;
+    int Level = 60;
     for (const char* Craft : Crafts) {
         const std::string Figure = QLocale(QLocale::English).toString(Exp).toStdString();
         Rows.push_back({Craft, std::to_string(Level * 37), std::to_string(Level), Figure});

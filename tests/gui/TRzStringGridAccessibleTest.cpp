@@ -136,7 +136,7 @@ const TSpokenCellCase SpokenCellCases[] = {
     {"LineBreaksAround", "\r\n1,744,323\r\n", "1,744,323"},
     {"BlanksAndTabs", "  Pottery \t", "Pottery"},
     {"NoBreakSpaces", "\u00A042\u00A0", "42"},
-    {"InnerBreaksAndBlanksStay", " Deep  Sea\nFishing\n", "Deep  Sea\nFishing"},
+    {"InnerBreaksAndBlanksStay", " Salt  Marsh\nWading\n", "Salt  Marsh\nWading"},
     {"NothingButBlanks", " \n ", ""},
 };
 
