@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The Orca test beside another Orca of the same user, as on the desktop of a
-developer whose own screen reader runs.
+"""The Orca test beside another Orca of the same user, as on the desktop of
+someone whose own screen reader runs.
 
 Starts that other Orca first, the way a user does (the orca launcher), on a
 display, D-Bus session and home of its own, and checks that the launcher's
@@ -17,6 +17,7 @@ Exits 77 (skipped) when a tool is missing or no namespace can be made here.
 
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -79,10 +80,14 @@ def start_other_orca(session):
 
 
 def run_speech_test(arguments):
+    """Runs the speech test in a process group of its own: one that overruns
+    is stopped with all it started (its session, display, Orca and app)."""
+    test = subprocess.Popen([sys.executable, SPEECH_TEST, *arguments], start_new_session=True)
     try:
-        return subprocess.run([sys.executable, SPEECH_TEST, *arguments],
-                              timeout=SPEECH_TEST_TIMEOUT, check=False).returncode
+        return test.wait(timeout=SPEECH_TEST_TIMEOUT)
     except subprocess.TimeoutExpired:
+        os.killpg(test.pid, signal.SIGTERM)
+        test.wait()
         fail(f"orca_speech_test.py did not end within {SPEECH_TEST_TIMEOUT} s")
     return None
 
@@ -99,7 +104,7 @@ def main():
     home = None
     try:
         others = [pid for pid in orcas_of_this_user() if runs(pid)]
-        if orcas_of_this_user():
+        if others:
             print(f"this user's Orca runs already ({others}): the test runs beside it")
         else:
             orca, speech, home = start_other_orca(session)
