@@ -31,8 +31,7 @@ readonly TypeDelayMs=5
 readonly GridBorder=2
 
 make_work_dir frame-latency ServerPid AppPid XvfbPid
-mkdir -m 700 "$WorkDir/runtime"
-export XDG_RUNTIME_DIR="$WorkDir/runtime"
+use_private_home
 unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR
 # shellcheck disable=SC2154 # set by load_script_values
 start_xvfb "$ScreenGeometry" -dpi 96 -nolisten unix

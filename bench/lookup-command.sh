@@ -17,8 +17,7 @@ require_tools Xvfb
 readonly Parts=(command costly memory)
 
 make_work_dir lookup-command XvfbPid
-mkdir -m 700 "$WorkDir/runtime"
-export XDG_RUNTIME_DIR="$WorkDir/runtime"
+use_private_home
 unset WAYLAND_DISPLAY QT_SCALE_FACTOR
 
 # Each part on the platform set, its figures on stdout, Qt's chatter in a log.

@@ -38,9 +38,8 @@ readonly MemoryGoalMb=5
 
 make_work_dir processes ServerPid XvfbPid
 
-# The same private runtime directory for both programs, so that neither warns.
-mkdir -m 700 "$WorkDir/runtime"
-export XDG_RUNTIME_DIR="$WorkDir/runtime"
+# The same private home and runtime directory for both programs.
+use_private_home
 unset WAYLAND_DISPLAY QT_SCALE_FACTOR BENCH_LOOKUP_PLAYER
 
 # shellcheck disable=SC2154 # set by load_script_values

@@ -452,3 +452,86 @@ TEST(THiscoresResources, ManyLookupsLeaveTheDescriptorCountUnchanged) {
     EXPECT_EQ(OpenDescriptorCount(), Before);
     EXPECT_EQ(Server.Connections(), Lookups);
 }
+
+// ---- Where the reply ended --------------------------------------------------
+// Whether a lookup's reply stopped at a limit of the network layer, which the
+// window tells apart from a server that answered without rows.
+
+namespace {
+
+struct TReplyEndCase {
+    const char* Label;
+    std::vector<TServerStep> Script;
+    TAfter After;
+    TNetLimits Limits;
+    int Rows;
+    bool AtLimit;
+};
+
+void PrintTo(const TReplyEndCase& Case, std::ostream* Out) {
+    *Out << Case.Label;
+}
+
+class THiscoresReplyEnd : public testing::TestWithParam<TReplyEndCase> {};
+
+} // namespace
+
+TEST_P(THiscoresReplyEnd, TellsWhetherTheReplyStoppedAtALimit) {
+    const TReplyEndCase& Case = GetParam();
+    TScriptedServer Server(Case.Script, Case.After);
+    auto Hiscores = MakeHiscores(Server.Endpoint(Case.Limits));
+    EXPECT_TRUE(Hiscores->FetchHiscores("Tally"));
+    EXPECT_EQ(Hiscores->Data.Count, Case.Rows);
+    EXPECT_EQ(Hiscores->ReplyEndedAtLimit(), Case.AtLimit);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, THiscoresReplyEnd,
+    testing::Values(
+        TReplyEndCase{
+            "WholePage", {{TwoRowPage}}, TAfter::KeepOpen, TTestLimits::ShortIdle(), 2, false},
+        TReplyEndCase{"ClosedWithoutAByte", {}, TAfter::Close, TTestLimits::ShortIdle(), 0, false},
+        TReplyEndCase{"ClosedInsideThePage",
+                      {{PageStart}},
+                      TAfter::Close,
+                      TTestLimits::ShortIdle(),
+                      0,
+                      false},
+        TReplyEndCase{
+            "ResetInsideThePage", {{PageStart}}, TAfter::Reset, TTestLimits::ShortIdle(), 0, false},
+        TReplyEndCase{"SilentPastTheIdleLimit",
+                      {{PageStart}},
+                      TAfter::KeepOpen,
+                      TTestLimits::ShortIdle(),
+                      0,
+                      true},
+        TReplyEndCase{"DrippingPastTheOverallLimit",
+                      {TServerStep::Drip(PageStart + std::string(64, ' '), 5ms)},
+                      TAfter::KeepOpen,
+                      TTestLimits::ShortOverall(),
+                      0,
+                      true},
+        TReplyEndCase{"EndlessPastTheSizeCap",
+                      {{PageStart}, TServerStep::Stream(" ", TServerStep::Endless)},
+                      TAfter::KeepOpen,
+                      TTestLimits::SmallCap(),
+                      0,
+                      true}),
+    TCaseName());
+
+// A lookup that makes no connection has no reply: a limit that the one
+// before it reached is not carried over.
+TEST(THiscoresReplyEndAfterwards, NoConnectionReportsNoLimit) {
+    std::unique_ptr<THiscores> Hiscores;
+    std::string Port;
+    {
+        TScriptedServer Silent(std::string("HTTP/1.1 200 OK\r\n\r\n"), TAfter::KeepOpen);
+        Hiscores = MakeHiscores(Silent.Endpoint(TTestLimits::ShortIdle()));
+        ASSERT_TRUE(Hiscores->FetchHiscores("Tally"));
+        ASSERT_TRUE(Hiscores->ReplyEndedAtLimit());
+        Port = Silent.Port();
+    }
+    const TRefusedPort Refused(Port); // holds the port, so it keeps refusing
+    EXPECT_FALSE(Hiscores->FetchHiscores("Tally"));
+    EXPECT_FALSE(Hiscores->ReplyEndedAtLimit());
+}

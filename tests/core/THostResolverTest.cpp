@@ -7,7 +7,6 @@
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
-#include <thread>
 
 namespace {
 
@@ -18,7 +17,6 @@ constexpr int SequentialLookUps = 50;
 constexpr std::chrono::seconds LookUpDeadline{5};
 // A look-up's thread ends just after it has handed its answer over.
 constexpr std::chrono::seconds ThreadEndWait{5};
-constexpr std::chrono::milliseconds ThreadPollInterval{1};
 
 in_addr ResolveLoopbackName() {
     int Error = 0;
@@ -30,16 +28,6 @@ in_addr ResolveLoopbackName() {
     return Address.value_or(in_addr{});
 }
 
-std::size_t ThreadsOnceDownTo(std::size_t At) {
-    const auto GiveUp = Clock::now() + ThreadEndWait;
-    std::size_t Threads = ProcessThreadCount();
-    while (Threads > At && Clock::now() < GiveUp) {
-        std::this_thread::sleep_for(ThreadPollInterval);
-        Threads = ProcessThreadCount();
-    }
-    return Threads;
-}
-
 } // namespace
 
 // Nothing is kept between look-ups: no address, and no thread.
@@ -47,6 +35,7 @@ TEST(THostResolver, LookUpsOneAfterAnotherEachFindTheAddressAndLeaveNoThreadBehi
     const std::size_t Before = ProcessThreadCount();
     for (int LookUp = 0; LookUp < SequentialLookUps; ++LookUp) {
         EXPECT_EQ(ResolveLoopbackName().s_addr, htonl(INADDR_LOOPBACK));
-        EXPECT_EQ(ThreadsOnceDownTo(Before), Before) << "after look-up " << LookUp;
+        EXPECT_EQ(ProcessThreadCountOnceDownTo(Before, ThreadEndWait), Before)
+            << "after look-up " << LookUp;
     }
 }

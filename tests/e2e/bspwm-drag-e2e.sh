@@ -57,11 +57,7 @@ for Drag in "${!PressPlaces[@]}"; do
     BeforeX=$X BeforeY=$Y
     echo "== drag $((Drag + 1)) from $PressX,$PressY by $DragX,$DragY"
     drag_pointer $((X + PressX)) $((Y + PressY)) "$DragX" "$DragY" "$DragSteps"
-    moved() {
-        read_window_geometry "$WindowId"
-        ((X - BeforeX == DragX && Y - BeforeY == DragY))
-    }
-    if wait_until 2 moved; then
+    if wait_until 2 moved_by "$DragX" "$DragY"; then
         ok "the window moved from $BeforeX,$BeforeY by $DragX,$DragY"
     else
         echo "FAIL  the window moved from $BeforeX,$BeforeY by $((X - BeforeX)),$((Y - BeforeY))" \

@@ -20,10 +20,7 @@ source "$(dirname "$0")/e2e-lib.sh"
 [[ $# -eq 2 ]] || fail "usage: $0 APP WINDOW_MANAGER"
 readonly App=$1 WindowManager=$2
 require_built "$App"
-skip_without Xvfb xvfb
-skip_without xdotool xdotool
-skip_without import imagemagick
-skip_without xprop x11-utils
+skip_without_x_tools
 skip_without dbus-daemon dbus
 skip_without "$WindowManager" "$(basename "$WindowManager")"
 
@@ -76,14 +73,7 @@ for Start in "${!PressPlaces[@]}"; do
     find_window
     wait_for_settled_geometry
     Before="$X,$Y"
-    xdotool mousemove --sync $((X + PressX)) $((Y + PressY)) mousedown 1
-    for ((Step = 1; Step <= DragSteps; ++Step)); do
-        sleep "$PollInterval"
-        xdotool mousemove --sync $((X + PressX + DragX * Step / DragSteps)) \
-            $((Y + PressY + DragY * Step / DragSteps))
-    done
-    sleep "$PollInterval"
-    xdotool mouseup 1
+    drag_pointer $((X + PressX)) $((Y + PressY)) "$DragX" "$DragY" "$DragSteps"
     IFS=, read -r BeforeX BeforeY <<<"$Before"
     wait_for_settled_geometry
     MovedX=$((X - BeforeX)) MovedY=$((Y - BeforeY))

@@ -32,8 +32,6 @@ readonly CursorCheck=${TALLYBROOK_CURSOR_CHECK:-}
 ServerPid="" AppPid=""
 make_work_dir drip-e2e AppPid ServerPid XvfbPid
 
-server_drips() { grep -q "^dripping" "$WorkDir/server.log"; }
-now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 pointer_is() { "$CursorCheck" "$1" >"$WorkDir/cursor.txt"; }
 
 # Waits until the pointer shows the shape Kind (busy or arrow).
@@ -66,7 +64,7 @@ expect_pointer arrow
 
 look_up "$FirstName"
 LookupStart=$(now_ms)
-wait_until "$StartTimeout" server_drips || fail "the lookup's request did not reach the server"
+wait_until "$StartTimeout" first_request_seen || fail "the lookup's request did not reach the server"
 echo "== while the lookup is blocked, type '$QueuedKeys'"
 xdotool type --delay "$TypeDelayMs" -- "$QueuedKeys"
 # Nothing of the reply shows before the limit: the window is still blocked.

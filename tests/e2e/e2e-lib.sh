@@ -41,10 +41,11 @@ skip_without_namespace() {
 }
 
 # Starts Xvfb on the first free display number (-displayfd tells it once the
-# server accepts clients), points DISPLAY at it and sets XvfbPid. Arguments go
-# to Xvfb as they are.
+# server accepts clients), points DISPLAY at it and sets XvfbPid. Its screen is
+# DisplayGeometry (WIDTHxHEIGHTxDEPTH) where that is set, else ScreenGeometry.
+# Arguments go to Xvfb as they are.
 start_display() {
-    start_xvfb "$ScreenGeometry" -dpi "$ScreenDpi" "$@"
+    start_xvfb "${DisplayGeometry:-$ScreenGeometry}" -dpi "$ScreenDpi" "$@"
     unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
     echo "Xvfb on display $DISPLAY"
     import -window root "$WorkDir/bare.png"
@@ -114,6 +115,14 @@ drag_pointer() {
     done
     sleep "$PollInterval"
     xdotool mouseup 1
+}
+
+# Whether the window (WindowId) now lies DX,DY from BeforeX,BeforeY, its place
+# read into X and Y: what wait_until waits for after a drag.
+#   moved_by DX DY
+moved_by() {
+    read_window_geometry "$WindowId"
+    ((X - BeforeX == $1 && Y - BeforeY == $2))
 }
 
 look_up() {

@@ -42,9 +42,7 @@ cat >"$WorkDir/rc.xml" <<EOF
 </openbox_config>
 EOF
 
-start_xvfb "${Screen}x24" -dpi "$ScreenDpi"
-unset WAYLAND_DISPLAY QT_QPA_PLATFORM QT_SCREEN_SCALE_FACTORS QT_FONT_DPI
-echo "Xvfb on display $DISPLAY, $Screen"
+DisplayGeometry="${Screen}x24" start_display
 openbox --config-file "$WorkDir/rc.xml" >"$WorkDir/wm.log" 2>&1 &
 WmPid=$!
 # The free area below the panel, as the window manager announces it.
@@ -86,10 +84,6 @@ echo "== drag by the title by $DragX,$DragY"
 readonly PressX=$((X + $(scaled "$TitleX"))) PressY=$((Y + $(scaled "$TitleY")))
 readonly BeforeX=$X BeforeY=$Y
 drag_pointer "$PressX" "$PressY" "$DragX" "$DragY" "$DragSteps"
-moved() {
-    read_window_geometry "$WindowId"
-    ((X - BeforeX == DragX && Y - BeforeY == DragY))
-}
-wait_until "$StartTimeout" moved ||
+wait_until "$StartTimeout" moved_by "$DragX" "$DragY" ||
     fail "the drag moved the window by $((X - BeforeX)),$((Y - BeforeY)) (want $DragX,$DragY)"
 ok "the drag moved the window by $DragX,$DragY to $X,$Y"

@@ -17,6 +17,11 @@ TNetLimits TestLimits() {
     return Limits;
 }
 
+void TabToGrid(TForm1& Form) {
+    QTest::keyClick(Form.strUsername, Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), Form.gridHiscores);
+}
+
 int RunMessageLoop() {
     QTimer HangGuard;
     HangGuard.setSingleShot(true);

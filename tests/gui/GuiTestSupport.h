@@ -102,6 +102,8 @@ std::unique_ptr<TForm1> ShowForm();
 // Hook seeing every reply before its rows are extracted.
 void PointLookupAt(TForm1& Form, const TScriptedServer& Server, TNetLimits Limits = TestLimits(),
                    std::function<void(const std::string&)> Hook = nullptr);
+// Tab from the name box, which must take the focus to the grid.
+void TabToGrid(TForm1& Form);
 // A test that starts with the window shown, as ShowForm() shows it.
 class TShownFormTest : public testing::Test {
 protected:

@@ -1,4 +1,5 @@
 #include "GuiTestSupport.h"
+#include "support/TTestLimits.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -395,7 +396,7 @@ public:
 // A silent server holds the lookup until the idle limit, kept short here.
 TNetLimits ShortIdleLimits() {
     TNetLimits Limits = TestLimits();
-    Limits.IdleTimeout = std::chrono::milliseconds(200);
+    Limits.IdleTimeout = TTestLimits::ShortTimeout;
     return Limits;
 }
 
@@ -512,15 +513,11 @@ protected:
         SeenFrom = nullptr;
         SeenEvents.clear();
     }
-    void TabToGrid() {
-        QTest::keyClick(Form->strUsername, Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), Form->gridHiscores);
-    }
 };
 
 // The row a key moves to is read only while the grid keeps the focus.
 TEST_F(TForm1WithScreenReader, KeysMoveThroughTheGridWhichKeepsTheFocusUntilTab) {
-    TabToGrid();
+    TabToGrid(*Form);
     QTest::keyClick(Form->gridHiscores, Qt::Key_Down);
     QTest::keyClick(Form->gridHiscores, Qt::Key_Down);
     EXPECT_EQ(Form->gridHiscores->Row(), 2);
@@ -533,7 +530,7 @@ TEST_F(TForm1WithScreenReader, KeysMoveThroughTheGridWhichKeepsTheFocusUntilTab)
 // Where the grid keeps the focus for the screen reader, the copy key and
 // typing still work as they do once Tab reached it.
 TEST_F(TForm1WithScreenReader, KeptFocusStillCopiesTheRowsAndTypesIntoTheNameBox) {
-    TabToGrid();
+    TabToGrid(*Form);
     QTest::keyClick(Form->gridHiscores, Qt::Key_Down);
     ASSERT_EQ(QApplication::focusWidget(), Form->gridHiscores);
     QApplication::clipboard()->clear();
@@ -547,7 +544,7 @@ TEST_F(TForm1WithScreenReader, KeptFocusStillCopiesTheRowsAndTypesIntoTheNameBox
 }
 
 TEST_F(TForm1WithScreenReader, PressOnTheGridStillSendsTheFocusBack) {
-    TabToGrid();
+    TabToGrid(*Form);
     QTest::mouseClick(Form->gridHiscores, Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_EQ(QApplication::focusWidget(), Form->strUsername);
     EXPECT_EQ(Form->strUsername->selectedText(), QStringLiteral("Fenlow"));

@@ -73,10 +73,6 @@ class TForm1Focus : public testing::Test {
 protected:
     std::unique_ptr<TForm1> Form = ShowForm();
 
-    void TabToGrid() {
-        QTest::keyClick(Form->strUsername, Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), Form->gridHiscores);
-    }
     void ExpectNameBoxFocusedWithNameSelected(const QString& Name) {
         EXPECT_EQ(QApplication::focusWidget(), Form->strUsername);
         EXPECT_EQ(Form->strUsername->selectedText(), Name);
@@ -88,12 +84,12 @@ TEST_F(TForm1Focus, NameBoxHasTheFocusOnceShown) {
 }
 
 TEST_F(TForm1Focus, TabFromTheNameBoxReachesTheGrid) {
-    TabToGrid();
+    TabToGrid(*Form);
 }
 
 TEST_F(TForm1Focus, ReactivationPutsTheFocusBackInTheNameBox) {
     QTest::keyClicks(Form->strUsername, "Fenlow");
-    TabToGrid();
+    TabToGrid(*Form);
     QWidget Other;
     Other.show();
     Other.activateWindow();
@@ -107,7 +103,7 @@ TEST_F(TForm1Focus, PressOnTheGridWithAnyButtonSendsTheFocusBackWithTheNameSelec
     QTest::keyClicks(Form->strUsername, "Fenlow");
     for (Qt::MouseButton Button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
         SCOPED_TRACE(Button);
-        TabToGrid();
+        TabToGrid(*Form);
         QTest::mouseClick(Form->gridHiscores, Button, {}, QPoint(20, 10));
         ExpectNameBoxFocusedWithNameSelected("Fenlow");
     }
@@ -116,7 +112,7 @@ TEST_F(TForm1Focus, PressOnTheGridWithAnyButtonSendsTheFocusBackWithTheNameSelec
 TEST_F(TForm1Focus, MovingTheCurrentCellSendsTheFocusBackWithTheNameSelected) {
     LookupWithReply(*Form, HiscorePage(NumberedRows(3)));
     QTest::keyClicks(Form->strUsername, "Fenlow");
-    TabToGrid();
+    TabToGrid(*Form);
     QTest::keyClick(Form->gridHiscores, Qt::Key_Down);
     EXPECT_EQ(Form->gridHiscores->Row(), 1);
     ExpectNameBoxFocusedWithNameSelected("Fenlow");
@@ -222,6 +218,12 @@ struct TQueuedTriggerCase {
     void (*After)(TForm1QueuedInput& Test);
 };
 
+// Enter held down: the platform's repeats of it, as they come.
+void PostEnterRepeats(TForm1QueuedInput& Test) {
+    for (int Repeat = 0; Repeat < 12; ++Repeat)
+        Test.PostEnter(0, true);
+}
+
 const TQueuedTriggerCase QueuedTriggerCases[] = {
     // As Qt's accessibility bridge hands keys on: copies without a time.
     {"EntersHandedOnWithoutATime",
@@ -244,15 +246,7 @@ const TQueuedTriggerCase QueuedTriggerCases[] = {
              Test.PostEnter(TriggerStamp - Enter * StampStep);
      },
      nullptr},
-    {"KeyRepeatsOfAHeldEnter",
-     [](TForm1QueuedInput& Test) {
-         for (int Repeat = 0; Repeat < 12; ++Repeat)
-             Test.PostEnter(0, true);
-     },
-     [](TForm1QueuedInput& Test) {
-         for (int Repeat = 0; Repeat < 12; ++Repeat)
-             Test.PostEnter(0, true);
-     }},
+    {"KeyRepeatsOfAHeldEnter", PostEnterRepeats, PostEnterRepeats},
     {"LookupClicks",
      [](TForm1QueuedInput& Test) {
          Test.PostClick(Test.Window().btnLookup);

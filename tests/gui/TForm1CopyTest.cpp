@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <ostream>
@@ -22,12 +21,8 @@ class TForm1Copy : public TShownFormTest {
 protected:
     void SetUp() override { QApplication::clipboard()->setText(Untouched); }
 
-    void TabToGrid() {
-        QTest::keyClick(Form->strUsername, Qt::Key_Tab);
-        ASSERT_EQ(QApplication::focusWidget(), &Grid);
-    }
     void CopyFromGrid() {
-        TabToGrid();
+        TabToGrid(*Form);
         QTest::keySequence(&Grid, QKeySequence::Copy);
     }
 };
@@ -82,10 +77,12 @@ TEST_P(TForm1CopyRows, PutsTheVisibleRowsOnTheClipboardHeaderFirst) {
         else
             LookupWithReply(*Form, Reply);
     }
+    const int Rows = Grid.RowCount();
     CopyFromGrid();
     EXPECT_EQ(Clipboard(), GetParam().Copied);
     // The copy leaves the grid as it was: the focus, the rows, the current cell.
     EXPECT_EQ(QApplication::focusWidget(), &Grid);
+    EXPECT_EQ(Grid.RowCount(), Rows);
     EXPECT_EQ(Grid.Row(), 0);
 }
 
@@ -149,7 +146,7 @@ TEST_P(TForm1TypingInTheGrid, PrintableKeysAreTypedIntoTheNameBox) {
     TScriptedServer Server(HiscorePage({}), TScriptedServer::TAfterScript::Close);
     PointLookupAt(*Form, Server);
     QTest::keyClicks(Form->strUsername, Typed);
-    TabToGrid();
+    TabToGrid(*Form);
     QTest::sendKeyEvent(QTest::Press, &Grid, Case.Key, Case.Text, Case.Modifiers);
     QTest::sendKeyEvent(QTest::Release, QApplication::focusWidget(), Case.Key, Case.Text,
                         Case.Modifiers);
@@ -165,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, TForm1TypingInTheGrid, testing::ValuesIn(TypedCas
 // The keys after the first go on into the box, after what the first typed.
 TEST_F(TForm1Copy, AWordTypedInTheGridEndsUpWholeInTheNameBox) {
     QTest::keyClicks(Form->strUsername, Typed);
-    TabToGrid();
+    TabToGrid(*Form);
     QTest::keyClick(&Grid, 'T', Qt::ShiftModifier);
     QTest::keyClicks(QApplication::focusWidget(), "ally");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);

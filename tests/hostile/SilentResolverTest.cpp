@@ -128,42 +128,21 @@ struct TResolverCase {
     bool Listed;
 };
 
-void ExpectPreparedNamespace() {
-    ASSERT_EQ(FileText(ResolverConfig).rfind(PreparedMark, 0), 0u)
-        << ResolverConfig << " is not the test's own: run this program through "
-        << "silent-resolver.sh";
-}
-
-class TSilentResolver : public testing::TestWithParam<TResolverCase> {
+// Every case runs inside the namespace silent-resolver.sh prepares.
+template <typename TBase> class TInPreparedNamespace : public TBase {
 protected:
-    void SetUp() override { ExpectPreparedNamespace(); }
-};
-
-class TSharedLookup : public testing::Test {
-protected:
-    void SetUp() override { ExpectPreparedNamespace(); }
-};
-
-class TOutage : public testing::Test {
-protected:
-    void SetUp() override { ExpectPreparedNamespace(); }
-};
-
-// The threads of the process once they have come down to At, or at the end of Wait.
-std::size_t ThreadsWithin(milliseconds Wait, std::size_t At) {
-    const auto Deadline = Clock::now() + Wait;
-    for (;;) {
-        const std::size_t Threads = ProcessThreadCount();
-        if (Threads <= At || Clock::now() >= Deadline)
-            return Threads;
-        std::this_thread::sleep_for(QueryPollInterval);
+    void SetUp() override {
+        ASSERT_EQ(FileText(ResolverConfig).rfind(PreparedMark, 0), 0u)
+            << ResolverConfig << " is not the test's own: run this program through "
+            << "silent-resolver.sh";
     }
-}
-
-class TOneLookUp : public testing::Test {
-protected:
-    void SetUp() override { ExpectPreparedNamespace(); }
 };
+
+class TSilentResolver : public TInPreparedNamespace<testing::TestWithParam<TResolverCase>> {};
+class TSharedLookup : public TInPreparedNamespace<testing::Test> {};
+class TOutage : public TInPreparedNamespace<testing::Test> {};
+
+class TOneLookUp : public TInPreparedNamespace<testing::Test> {};
 
 } // namespace
 
@@ -281,7 +260,6 @@ TEST_F(TOneLookUp, LookUpOfAnotherHostMeanwhileFailsAtOnceAndAsksNothing) {
 // by the next lookup is found there.
 TEST_F(TOneLookUp, EveryLookUpAsksTheSystemAnew) {
     constexpr const char* MovingHost = "moving.listed.test";
-    const std::function<void()> NoHook;
     for (const char* Address : {"127.0.0.21", "127.0.0.22"}) {
         std::ofstream Hosts(HostsFile, std::ios::trunc);
         Hosts << PreparedMark << "\n" << Address << " " << MovingHost << "\n";
@@ -337,7 +315,8 @@ TEST_F(TOutage, LookupsDuringAnOutageShareOneLookUpAndLeaveNoThreadBehind) {
     }
     const std::size_t After = ProcessThreadCount();
     const int Queries = QueriesWithin(NameServers, milliseconds{0});
-    const std::size_t Settled = ThreadsWithin(OutageLookUp + L::ServerNoticeWait, Before);
+    const std::size_t Settled =
+        ProcessThreadCountOnceDownTo(Before, OutageLookUp + L::ServerNoticeWait);
     std::cout << "[hostile] " << OutageLookups << " lookups during an outage: threads " << Before
               << " before, at most " << Most << ", " << After << " after the lookups, " << Settled
               << " once the look-up gave up; " << Queries << " queries" << std::endl;

@@ -70,7 +70,7 @@ stand_in() {
 }
 mkdir "$FakeBin"
 RealDirname=$(command -v dirname)
-DirnameChanged=$(stat -c %Z "$RealDirname")
+DirnameChanged=$(stat -L -c %Z "$RealDirname")
 stand_in dirname "exec '$RealDirname' \"\$@\""
 stand_in dpkg-query 'exit 1'
 stand_in apt-get "echo \"\$*\" >>'$Calls'"
@@ -104,6 +104,6 @@ if ! grep -q "As root, run:" "$WorkDir/out.log" ||
 fi
 ok "without root and sudo it names the command to run as root"
 
-[[ "$(stat -c %Z "$RealDirname")" == "$DirnameChanged" ]] ||
+[[ "$(stat -L -c %Z "$RealDirname")" == "$DirnameChanged" ]] ||
     fail "the status of $RealDirname changed while the stand-ins were made"
 ok "the system's commands are left as they were"
